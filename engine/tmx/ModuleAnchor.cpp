@@ -1,0 +1,2 @@
+// Module anchor: keeps the library non-empty until its sources land.
+namespace kf::tmx_anchor {}
