@@ -22,7 +22,8 @@ QString className(const std::type_info& type) {
 }
 
 void writeLine(const QString& className, const QStringList& values) {
-    qInfo().noquote() << QStringLiteral("[%1] %2").arg(className, values.join(u','));
+    const QString head = u'[' + className + u']';
+    qInfo().noquote() << (values.isEmpty() ? head : head + u' ' + values.join(u','));
 }
 
 } // namespace logdetail
