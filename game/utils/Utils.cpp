@@ -102,10 +102,18 @@ QString Utils::cutDisplayName(const QString& word) {
     return word.left(length);
 }
 
+namespace {
+bool isReservedName(const QString& name) {
+    return name.isEmpty() || name == QLatin1String(" ") || name == QLatin1String("ENTER YOUR NAME") ||
+           name == QLatin1String("Guest");
+}
+} // namespace
+
 bool Utils::isDisplayNameValid(const QString& word) {
+    // The reserved texts are refused as typed too: the 15-character prompt would otherwise pass
+    // once cut.
     const QString name = cutDisplayName(word);
-    if (name.isEmpty() || name == QLatin1String(" ") || name == QLatin1String("ENTER YOUR NAME") ||
-        name == QLatin1String("Guest"))
+    if (isReservedName(word) || isReservedName(name))
         return false;
     if (!profanityFilter().quickValidate(name))
         return false;

@@ -27,8 +27,9 @@ public:
     // The filter in use; made from the defaults when none was initialised.
     static ProfanityFilter& profanityFilter();
 
-    // The word is cut to Constants::MAX_NAME_LENGTH text units (never inside a character), then
-    // refused when it is "", " ", "ENTER YOUR NAME" or "Guest" or when the filter rejects it.
+    // The word is cut to Constants::MAX_NAME_LENGTH text units (never inside a character); it is
+    // refused when the word or its cut is "", " ", "ENTER YOUR NAME" or "Guest", or when the
+    // filter rejects the cut.
     // A valid name becomes the profile's display name.
     static bool isDisplayNameValid(const QString& word);
     // The cut that isDisplayNameValid applies.
