@@ -12,11 +12,14 @@ void ProgressBar::applyValue(double value) {
     if (v < m_minimum)
         v = m_minimum;
     m_value = v;
-    const double width = m_maximum == 0 ? 0.0 : m_minimum + double(m_value) * m_baseMaskRect.width() / m_maximum;
+    const double width =
+        m_maximum == 0 ? 0.0 : m_minimum + double(m_value) * m_baseMaskRect.width() / m_maximum;
     m_clipRect = QRectF(0, 0, width, m_baseMaskRect.height());
 }
 
-void ProgressBar::setValue(double value) { applyValue(value); }
+void ProgressBar::setValue(double value) {
+    applyValue(value);
+}
 
 void ProgressBar::setBaseMaskRect(const QRectF& rect) {
     m_baseMaskRect = rect;

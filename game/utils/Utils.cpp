@@ -33,7 +33,8 @@ void Utils::readSO() {
     // The two models that the garage data marks as coming soon.
     if (GameData::currentTankNum == 3 || GameData::currentTankNum == 4)
         GameData::currentTankNum = 0;
-    GameData::primaryWeaponID = store.contains("primaryWeapon") ? toInt32(store.value("primaryWeapon").toDouble()) : 0;
+    GameData::primaryWeaponID =
+        store.contains("primaryWeapon") ? toInt32(store.value("primaryWeapon").toDouble()) : 0;
     GameData::secondaryWeaponID = -1;
     GameData::isANewUser = flag(store, "isANewUser", true);
     GameData::isRatedByUser = flag(store, "isRatedByUser", false);
@@ -158,12 +159,19 @@ void Utils::setUserDisplayNameOnServer() {
 
 std::optional<QString> Utils::getMatchName(qint64 matchTypeID) {
     switch (matchTypeID) {
-    case 0: return QStringLiteral("CoinCollection");
-    case 1: return QStringLiteral("TrophyCollection");
-    case 2: return QStringLiteral("PracticeArena");
-    case 3: return QStringLiteral("DefendYourBase");
-    case 4: return QStringLiteral("InfiltrationMatch");
-    case 5: return QStringLiteral("OneOneOneMatch");
-    default: return std::nullopt;
+    case 0:
+        return QStringLiteral("CoinCollection");
+    case 1:
+        return QStringLiteral("TrophyCollection");
+    case 2:
+        return QStringLiteral("PracticeArena");
+    case 3:
+        return QStringLiteral("DefendYourBase");
+    case 4:
+        return QStringLiteral("InfiltrationMatch");
+    case 5:
+        return QStringLiteral("OneOneOneMatch");
+    default:
+        return std::nullopt;
     }
 }

@@ -40,7 +40,8 @@ private slots:
         QTest::newRow("rude word past the cut") << "Kestrelfield crap" << true << "Kestrelfield";
         QTest::newRow("mark past the cut") << "ABCDEFGHIJKL!" << true << "ABCDEFGHIJKL";
         QTest::newRow("mark before the cut") << "ABCDE!" << false << "Before";
-        QTest::newRow("pair at the cut") << QString::fromUtf8("ABCDEFGHIJK\U0001F600") << true << "ABCDEFGHIJK";
+        QTest::newRow("pair at the cut")
+            << QString::fromUtf8("ABCDEFGHIJK\U0001F600") << true << "ABCDEFGHIJK";
         QTest::newRow("prompt past the cut") << "Guest and more" << true << "Guest and mo";
     }
     void displayNames() {
@@ -57,15 +58,19 @@ private slots:
         QVariantMap sent;
         int sends = 0;
         ServiceHooks::isUdpReady = [] { return true; };
-        ServiceHooks::ownUserObject = [] { return std::optional<QVariantMap>(QVariantMap{{"udn", "Ace"}, {"smp", 99}}); };
+        ServiceHooks::ownUserObject = [] {
+            return std::optional<QVariantMap>(QVariantMap{{"udn", "Ace"}, {"smp", 99}});
+        };
         ServiceHooks::sendUserObject = [&](const QVariantMap& uo) {
             sent = uo;
             ++sends;
         };
         Utils::setUserStatsOnServer();
         QCOMPARE(sends, 1);
-        QCOMPARE(sent, (QVariantMap{{"udn", "Ace"}, {"sgr", 7}, {"smp", 2}, {"smw", 1}, {"sml", 1}, {"stk", 6},
-                                    {"std", 4}}));
+        QCOMPARE(
+            sent,
+            (QVariantMap{
+                {"udn", "Ace"}, {"sgr", 7}, {"smp", 2}, {"smw", 1}, {"sml", 1}, {"stk", 6}, {"std", 4}}));
         QCOMPARE(sent.value("smp").typeId(), QMetaType::Int);
 
         Utils::setUserDisplayNameOnServer();
