@@ -208,14 +208,15 @@ void Tween::moveTo(double time) {
     QPointer<Tween> alive(this);
     if (!m_started) {
         m_started = true;
-        for (auto& c : m_channels)
-            if (!c.setter && m_target)
-                c.start = c.property.read(m_target).toDouble();
+        // onStart may set the object up; the start values are read after it.
         if (m_onStart) {
             m_onStart();
             if (!alive || isCancelled())
                 return;
         }
+        for (auto& c : m_channels)
+            if (!c.setter && m_target)
+                c.start = c.property.read(m_target).toDouble();
     }
 
     const int n = passes();

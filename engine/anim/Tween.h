@@ -26,7 +26,8 @@ namespace kf {
 // `repeatDelay` seconds between passes; with `reverse` every second pass runs backwards (a yoyo).
 // No ease named means a quadratic ease-out. Callbacks: onStart once, when the first pass begins;
 // onUpdate after every write; onRepeat when a pass ends and another begins; onComplete once at the
-// end. A tween whose target is destroyed stops writing to it.
+// end. The start values are read right after onStart. A tween whose target is destroyed stops
+// writing to it.
 class Tween : public Animation {
     Q_OBJECT
 public:
