@@ -39,7 +39,8 @@ void DelayedCall::seek(double time) {
     // Going back in time undoes no call; a later forward move makes the calls due again.
     if (time < m_elapsed) {
         m_elapsed = std::max(0.0, time);
-        m_calls = m_seconds > 0.0 ? std::min(m_calls, int(std::floor(m_elapsed / m_seconds + kTimeEpsilon))) : 0;
+        m_calls =
+            m_seconds > 0.0 ? std::min(m_calls, int(std::floor(m_elapsed / m_seconds + kTimeEpsilon))) : 0;
         m_complete = false;
         return;
     }

@@ -42,9 +42,9 @@ void TestCurve::passesThroughItsPoints_data() {
     QTest::newRow("two points") << Points{{0, 0}, {100, 50}};
     QTest::newRow("a turn") << Points{{0, 0}, {100, 0}, {100, 100}};
     // Uneven spacing with a short last hop, as a drive into a parking spot has.
-    QTest::newRow("uneven winding road") << Points{{684.85, 1262.95}, {957.7, 1205.35}, {1073.45, 1071.65},
-                                                   {917.85, 913.95},  {532.55, 846.35},  {139.1, 826.35},
-                                                   {452.85, 343.3},   {452.85, 313.2}};
+    QTest::newRow("uneven winding road")
+        << Points{{684.85, 1262.95}, {957.7, 1205.35}, {1073.45, 1071.65}, {917.85, 913.95},
+                  {532.55, 846.35},  {139.1, 826.35},  {452.85, 343.3},    {452.85, 313.2}};
     QTest::newRow("back and forth") << Points{{0, 0}, {200, 0}, {0, 10}, {200, 20}};
 }
 
@@ -92,7 +92,8 @@ void TestCurve::headingFollowsTheMotion() {
     for (int k = 0; k < 100; ++k) {
         const double f = k / 100.0;
         const QPointF d = path.pointAt(f + 0.001) - path.pointAt(f);
-        QVERIFY2(angleBetween(path.headingAt(f), std::atan2(d.y(), d.x())) < 0.05, qPrintable(QString::number(f)));
+        QVERIFY2(angleBetween(path.headingAt(f), std::atan2(d.y(), d.x())) < 0.05,
+                 qPrintable(QString::number(f)));
     }
 }
 
@@ -101,7 +102,8 @@ void TestCurve::evenSpeedAlongTheLength() {
     const int steps = 200;
     const double expected = path.length() / steps;
     for (int k = 0; k < steps; ++k) {
-        const double step = QLineF(path.pointAt(double(k) / steps), path.pointAt(double(k + 1) / steps)).length();
+        const double step =
+            QLineF(path.pointAt(double(k) / steps), path.pointAt(double(k + 1) / steps)).length();
         QVERIFY2(std::abs(step - expected) < expected * 0.05, qPrintable(QString::number(k)));
     }
 }
@@ -127,7 +129,8 @@ void TestCurve::tweenDrivesATarget() {
     TestTarget tank;
     tank.x = 645;
     tank.y = 2057;
-    const CurvePath path(Points{{tank.x, tank.y}, {570, 1916}, {383.4, 1838.05}, {249.55, 1774.8}, {240, 1750}});
+    const CurvePath path(
+        Points{{tank.x, tank.y}, {570, 1916}, {383.4, 1838.05}, {249.55, 1774.8}, {240, 1750}});
     int moves = 0;
     double lastHeading = 0;
     bool completed = false;

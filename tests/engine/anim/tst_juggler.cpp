@@ -21,6 +21,7 @@ private slots:
     void ownerGoneCancelsEverything();
     void callbackEndsItsOwnOwner_data();
     void callbackEndsItsOwnOwner();
+    void timelineDeletedByItsOwnCall();
     void targetGoneCancelsItsTweens_data();
     void targetGoneCancelsItsTweens();
     void repeatingDelayedCalls_data();
@@ -53,7 +54,8 @@ void TestJuggler::ownerGoneCancelsEverything() {
         ->animate("x", 100)
         ->onUpdate([&] { ++tweenCallbacks; })
         ->onComplete([&] { ++tweenCallbacks; });
-    juggler.delayedCall(0.3, [&] { ++calls; }, owner, 0);
+    juggler.delayedCall(
+        0.3, [&] { ++calls; }, owner, 0);
     juggler.add(&clip, owner);
     Timeline timeline;
     int timelineCalls = 0;
@@ -118,16 +120,15 @@ void TestJuggler::callbackEndsItsOwnOwner() {
                 end();
         },
         owner, 0);
-    juggler.tween(owner, 1.0)
-        ->animate("x", 10)
-        ->onUpdate([&] { log << "update"; })
-        ->onComplete([&] { log << "complete"; });
+    juggler.tween(owner, 1.0)->animate("x", 10)->onUpdate([&] { log << "update"; })->onComplete([&] {
+        log << "complete";
+    });
 
     juggler.advanceTime(0.1);
     QCOMPARE(log, (QStringList{"update"}));
     juggler.advanceTime(0.2); // the call comes first and ends the owner: the tween's update must not run
-    const QStringList expected = how == "remove" ? QStringList{"update", "call", "update"}
-                                                 : QStringList{"update", "call"};
+    const QStringList expected =
+        how == "remove" ? QStringList{"update", "call", "update"} : QStringList{"update", "call"};
     QCOMPARE(log, expected);
     for (int i = 0; i < 10; ++i)
         juggler.advanceTime(0.25);
@@ -140,6 +141,27 @@ void TestJuggler::callbackEndsItsOwnOwner() {
     }
     QVERIFY(call.isNull());
     delete watched.data();
+}
+
+void TestJuggler::timelineDeletedByItsOwnCall() {
+    Juggler juggler;
+    TestTarget target;
+    QStringList log;
+    auto* timeline = new Timeline;
+    timeline->append((new Tween(&target, 0.2))->animate("x", 10))
+        ->call([&] {
+            log << "first";
+            delete timeline;
+        })
+        ->call([&] { log << "second"; })
+        ->append((new Tween(&target, 0.2))->animate("x", 0));
+    timeline->play();
+    juggler.add(timeline, timeline);
+    for (int i = 0; i < 10; ++i)
+        juggler.advanceTime(0.1);
+    QCOMPARE(log, QStringList{"first"});
+    QCOMPARE(juggler.count(), 0);
+    QCOMPARE(target.x, 10.0);
 }
 
 void TestJuggler::targetGoneCancelsItsTweens_data() {
@@ -197,7 +219,8 @@ void TestJuggler::repeatingDelayedCalls() {
     Juggler juggler;
     QObject owner;
     int calls = 0;
-    QPointer<DelayedCall> call = juggler.delayedCall(interval, [&] { ++calls; }, &owner, repeatCount);
+    QPointer<DelayedCall> call = juggler.delayedCall(
+        interval, [&] { ++calls; }, &owner, repeatCount);
     QCOMPARE(call->repeatCount(), repeatCount);
     for (int i = 0; i < frames; ++i)
         juggler.advanceTime(frame);
@@ -258,7 +281,8 @@ void TestJuggler::removeTweensReachesIntoTimelines() {
     juggler.tween(&a, 1.0, &owner)->animate("x", 10);
     juggler.tween(&b, 1.0, &owner)->animate("x", 10);
     Timeline timeline;
-    timeline.append((new Tween(&a, 1.0))->animate("y", 10))->appendParallel({(new Tween(&b, 1.0))->animate("y", 10)});
+    timeline.append((new Tween(&a, 1.0))->animate("y", 10))
+        ->appendParallel({(new Tween(&b, 1.0))->animate("y", 10)});
     timeline.play();
     juggler.add(&timeline, &owner);
     juggler.removeTweens(&a);

@@ -35,8 +35,11 @@ struct Fan {
         for (auto& b : buttons) {
             b.alpha = 0;
             b.scaleX = b.scaleY = 0;
-            pops << (new Tween(&b, 0.4))->animate("alpha", 1)->animate("scaleX", 1)->animate("scaleY", 1)->ease(
-                Ease::BackOut);
+            pops << (new Tween(&b, 0.4))
+                        ->animate("alpha", 1)
+                        ->animate("scaleX", 1)
+                        ->animate("scaleY", 1)
+                        ->ease(Ease::BackOut);
         }
         timeline.appendStaggered(pops, 0.1);
     }
@@ -117,7 +120,8 @@ void TestTimeline::staggeredStarts() {
     for (int i = 0; i < int(std::lround(time / 0.05)); ++i)
         timeline.advanceTime(0.05);
     for (int i = 0; i < 3; ++i) {
-        QVERIFY2(std::abs(targets[i].x - x[i]) < 1e-9, qPrintable(QString("%1: %2").arg(i).arg(targets[i].x)));
+        QVERIFY2(std::abs(targets[i].x - x[i]) < 1e-9,
+                 qPrintable(QString("%1: %2").arg(i).arg(targets[i].x)));
         QCOMPARE(started.contains(i), x[i] >= 0);
     }
 }

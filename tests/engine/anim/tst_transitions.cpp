@@ -70,9 +70,9 @@ void TestTransitions::easeValues() {
 
 void TestTransitions::endsAreExact_data() {
     QTest::addColumn<Ease>("ease");
-    for (Ease e : {Ease::Linear, Ease::QuadIn, Ease::QuadOut, Ease::QuadInOut, Ease::StrongIn, Ease::StrongOut,
-                   Ease::StrongInOut, Ease::BackIn, Ease::BackOut, Ease::BackInOut, Ease::ElasticIn,
-                   Ease::ElasticOut, Ease::BounceIn, Ease::BounceOut})
+    for (Ease e : {Ease::Linear, Ease::QuadIn, Ease::QuadOut, Ease::QuadInOut, Ease::StrongIn,
+                   Ease::StrongOut, Ease::StrongInOut, Ease::BackIn, Ease::BackOut, Ease::BackInOut,
+                   Ease::ElasticIn, Ease::ElasticOut, Ease::BounceIn, Ease::BounceOut})
         QTest::addRow("ease %d", int(e)) << e;
 }
 

@@ -105,7 +105,8 @@ void TestTween::callbacksInOrder() {
         ->onComplete([&] { log << "complete"; });
     for (int i = 0; i < 6; ++i)
         juggler.advanceTime(0.1);
-    QCOMPARE(log, (QStringList{"start", "update", "update", "update", "repeat", "update", "update", "complete"}));
+    QCOMPARE(log,
+             (QStringList{"start", "update", "update", "update", "repeat", "update", "update", "complete"}));
 }
 
 void TestTween::oneLongFrameCountsEveryPass() {
@@ -177,7 +178,8 @@ void TestTween::repeatsForEver() {
     TestTarget target;
     target.alpha = 1;
     // A glow pulse: to 0.3 over 1 s and back, without end.
-    Tween* tween = juggler.tween(&target, 1.0)->animate("alpha", 0.3)->ease(Ease::Linear)->repeatCount(0)->reverse(true);
+    Tween* tween =
+        juggler.tween(&target, 1.0)->animate("alpha", 0.3)->ease(Ease::Linear)->repeatCount(0)->reverse(true);
     QVERIFY(std::isinf(tween->totalDuration()));
     for (int i = 0; i < 1000; ++i)
         juggler.advanceTime(0.1);
