@@ -37,10 +37,17 @@ enum class Ending { LifetimeEnded, Deleted };
 }
 Q_DECLARE_METATYPE(Ending)
 
-void TestJuggler::ownerGoneCancelsEverything_data() {
+namespace {
+// The two ways an object's life ends: disposed (and deleted later) or deleted outright.
+void addEndingRows() {
     QTest::addColumn<Ending>("ending");
     QTest::newRow("disposed") << Ending::LifetimeEnded;
     QTest::newRow("destroyed") << Ending::Deleted;
+}
+} // namespace
+
+void TestJuggler::ownerGoneCancelsEverything_data() {
+    addEndingRows();
 }
 
 void TestJuggler::ownerGoneCancelsEverything() {
@@ -165,9 +172,7 @@ void TestJuggler::timelineDeletedByItsOwnCall() {
 }
 
 void TestJuggler::targetGoneCancelsItsTweens_data() {
-    QTest::addColumn<Ending>("ending");
-    QTest::newRow("disposed") << Ending::LifetimeEnded;
-    QTest::newRow("destroyed") << Ending::Deleted;
+    addEndingRows();
 }
 
 void TestJuggler::targetGoneCancelsItsTweens() {
