@@ -10,19 +10,18 @@ class Sprite;
 class TextField;
 class TouchEvent;
 
-// A pressable picture with optional text. While pressed it shows the down texture (or the up one)
-// and its contents shrink a little around their centre; moving the finger well off the button
-// releases that look. Lifting the finger on the button dispatches "triggered" (bubbling); lifting
-// it elsewhere does nothing. A disabled button is drawn half transparent and ignores touches.
-// The button is one touch target as a whole.
+// A pressable picture with optional text. While a finger that began on it is on it, it shows the
+// down texture (or the up one) and its contents shrink a little around their centre; moving off
+// the button brings the up look back, moving on again the down look. Lifting the finger on the
+// button dispatches "triggered" (bubbling); lifting it elsewhere does nothing. A disabled button is
+// drawn half transparent and ignores touches (it still covers what lies under it). The button is
+// one touch target as a whole, the size of its up texture.
 class Button : public DisplayObject {
     Q_OBJECT
 public:
     static inline const QString TRIGGERED = QStringLiteral("triggered");
     static constexpr double ScaleWhenDown = 0.9;
     static constexpr double AlphaWhenDisabled = 0.5;
-    // How far (points) outside its bounds a pressed finger may stray and still count as on it.
-    static constexpr double MaxDragDistance = 50;
 
     explicit Button(const Texture& upState, const QString& text = {}, const Texture& downState = {},
                     QObject* parent = nullptr);
@@ -43,6 +42,7 @@ protected:
 private:
     void onTouch(TouchEvent& event);
     void setDown(bool down);
+    QRectF area() const;
 
     Sprite* m_contents;
     Image* m_image;
@@ -51,6 +51,7 @@ private:
     Texture m_downTexture;
     bool m_enabled = true;
     bool m_down = false;
+    bool m_tracking = false; // a touch began on the button and has not ended
 };
 
 } // namespace kf

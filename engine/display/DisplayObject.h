@@ -14,6 +14,7 @@
 #include <optional>
 
 class QGraphicsItem;
+class QImage;
 class QPainter;
 
 namespace kf {
@@ -151,6 +152,8 @@ public:
     // Draws the subtree into a painter whose transform maps this object's parent space to the
     // device, with the parent's accumulated alpha (off-screen rendering: render textures, masks).
     void renderTo(QPainter& painter, const QTransform& parentToDevice, double parentAlpha = 1.0) const;
+    // The same with this object's own transform and alpha replaced by the given ones.
+    void render(QPainter& painter, const QTransform& localToDevice, double alpha) const;
     QGraphicsItem* graphicsItem() const;
 
 protected:
@@ -169,11 +172,15 @@ protected:
 
 private:
     friend class DisplayItem;
+    friend class DisplayEffect;
+    // Cuts an image of the subtree (whose pixels map from local space by localToImage) by the
+    // mask and runs the filter over it.
+    void applyMaskAndFilter(QImage& image, const QTransform& localToImage) const;
+    bool coversPoint(const QPointF& local) const;
     void updateTransform();
     void restack();
     void updateEffect();
     void renderPlain(QPainter& painter, const QTransform& toDevice, double alpha) const;
-    QRectF localBoundsIncludingChildren() const;
 
     DisplayItem* m_item = nullptr;
     DisplayObject* m_parent = nullptr;

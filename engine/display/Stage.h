@@ -56,7 +56,6 @@ public:
     int numActiveTouches() const { return int(m_touches.size()); }
 
 protected:
-    QRectF contentRect() const override;
     DisplayObject* hitTestLocal(const QPointF& local) override;
 
 private:
