@@ -60,7 +60,8 @@ public:
     bool hasEventListener(const QString& type) const;
 
     // Sends the event to this dispatcher's listeners and, if it bubbles, to each bubble parent's
-    // in turn. Sets target (this) and currentTarget.
+    // in turn. Sets target (this) and currentTarget. An event re-sent from inside one of its own
+    // listeners gets its target and stop flags back when that inner dispatch returns.
     void dispatchEvent(Event& event);
     // Sends a plain Event of this type; the object is kept per type and sent again each time.
     void dispatchEventWith(const QString& type, bool bubbles = false, const QVariant& data = {});
