@@ -36,10 +36,26 @@ ColorMatrixFilter ColorMatrixFilter::desaturated() {
 
 void ColorMatrixFilter::adjustSaturation(float s) {
     const float i = 1 - s;
-    const Matrix sat{i * LumR + s, i * LumG,     i * LumB,     0, 0, //
-                     i * LumR,     i * LumG + s, i * LumB,     0, 0, //
-                     i * LumR,     i * LumG,     i * LumB + s, 0, 0, //
-                     0,            0,            0,            1, 0};
+    const Matrix sat{i * LumR + s,
+                     i * LumG,
+                     i * LumB,
+                     0,
+                     0, //
+                     i * LumR,
+                     i * LumG + s,
+                     i * LumB,
+                     0,
+                     0, //
+                     i * LumR,
+                     i * LumG,
+                     i * LumB + s,
+                     0,
+                     0, //
+                     0,
+                     0,
+                     0,
+                     1,
+                     0};
     m_matrix = multiply(sat, m_matrix);
 }
 

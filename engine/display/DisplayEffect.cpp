@@ -8,7 +8,8 @@ namespace kf {
 
 void DisplayEffect::draw(QPainter* painter) {
     QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    const QPixmap source =
+        sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
     if (source.isNull())
         return;
     QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -33,7 +33,8 @@ void Image::setTexture(RenderTexture* renderTexture) {
     m_renderTexture = renderTexture;
     m_texture = Texture();
     if (renderTexture)
-        m_renderConnection = connect(renderTexture, &RenderTexture::changed, this, [this] { contentChanged(); });
+        m_renderConnection =
+            connect(renderTexture, &RenderTexture::changed, this, [this] { contentChanged(); });
     contentChanged();
 }
 

@@ -10,18 +10,27 @@ namespace kf {
 void QuadBatch::addImage(const Image* image, const QTransform* matrix, double alpha) {
     if (!image)
         return;
-    add({image->texture(), {}, image->size(), matrix ? *matrix : image->transformationMatrix(),
-         alpha * image->alpha(), image->smoothing()});
+    add({image->texture(),
+         {},
+         image->size(),
+         matrix ? *matrix : image->transformationMatrix(),
+         alpha * image->alpha(),
+         image->smoothing()});
 }
 
 void QuadBatch::addQuad(const Quad* quad, const QTransform* matrix, double alpha) {
     if (!quad)
         return;
-    add({{}, quad->color(), quad->size(), matrix ? *matrix : quad->transformationMatrix(), alpha * quad->alpha(),
+    add({{},
+         quad->color(),
+         quad->size(),
+         matrix ? *matrix : quad->transformationMatrix(),
+         alpha * quad->alpha(),
          true});
 }
 
-void QuadBatch::addTexture(const Texture& texture, const QSizeF& size, const QTransform& matrix, double alpha) {
+void QuadBatch::addTexture(const Texture& texture, const QSizeF& size, const QTransform& matrix,
+                           double alpha) {
     add({texture, {}, size, matrix, alpha, true});
 }
 

@@ -12,7 +12,8 @@ QVector<Touch> TouchEvent::getTouches(const DisplayObject* target, std::optional
     return out;
 }
 
-std::optional<Touch> TouchEvent::getTouch(const DisplayObject* target, std::optional<TouchPhase> phase) const {
+std::optional<Touch> TouchEvent::getTouch(const DisplayObject* target,
+                                          std::optional<TouchPhase> phase) const {
     for (const Touch& t : m_touches)
         if (t.target && target && target->contains(t.target) && (!phase || t.phase == *phase))
             return t;

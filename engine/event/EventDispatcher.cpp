@@ -18,7 +18,8 @@ EventDispatcher::ListenerId EventDispatcher::addEventListener(const QString& typ
     return id;
 }
 
-void EventDispatcher::addEntry(const QString& type, const void* owner, const QByteArray& method, Listener fn) {
+void EventDispatcher::addEntry(const QString& type, const void* owner, const QByteArray& method,
+                               Listener fn) {
     auto entry = std::make_shared<Entry>();
     entry->id = m_nextId++;
     entry->owner = owner;

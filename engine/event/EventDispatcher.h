@@ -34,8 +34,7 @@ public:
     ListenerId addEventListener(const QString& type, Listener listener, const void* owner = nullptr);
 
     // A member function; E is Event or a subclass. An event of another class is not delivered.
-    template <class T, class E>
-    void addEventListener(const QString& type, T* object, void (T::*method)(E&)) {
+    template <class T, class E> void addEventListener(const QString& type, T* object, void (T::*method)(E&)) {
         const QByteArray key = methodKey(method);
         if (findMember(type, object, key))
             return;
@@ -80,8 +79,7 @@ private:
     };
     using EntryPtr = std::shared_ptr<Entry>;
 
-    template <class M>
-    static QByteArray methodKey(M method) {
+    template <class M> static QByteArray methodKey(M method) {
         QByteArray key(sizeof(M), Qt::Uninitialized);
         std::memcpy(key.data(), &method, sizeof(M));
         return key;

@@ -52,8 +52,10 @@ private slots:
         outer->addChild(inner);
         stage.addChild(outer);
 
-        QVERIFY2(near(inner->localToGlobal(local), global),
-                 qPrintable(QString("%1,%2").arg(inner->localToGlobal(local).x()).arg(inner->localToGlobal(local).y())));
+        QVERIFY2(
+            near(inner->localToGlobal(local), global),
+            qPrintable(
+                QString("%1,%2").arg(inner->localToGlobal(local).x()).arg(inner->localToGlobal(local).y())));
         QVERIFY(near(inner->globalToLocal(global), local));
     }
 
@@ -89,8 +91,8 @@ private slots:
 
     void propertiesAreReachableByName() {
         Quad q(10, 10);
-        const QList<QPair<const char*, double>> values{{"x", 3},      {"y", 4},      {"pivotX", 5},
-                                                       {"pivotY", 6}, {"rotation", 0.25}, {"scaleX", 2},
+        const QList<QPair<const char*, double>> values{{"x", 3},        {"y", 4},           {"pivotX", 5},
+                                                       {"pivotY", 6},   {"rotation", 0.25}, {"scaleX", 2},
                                                        {"scaleY", 0.5}, {"alpha", 0.75}};
         for (const auto& [name, value] : values)
             QVERIFY2(q.setProperty(name, value), name);
@@ -211,7 +213,8 @@ private slots:
         QTest::newRow("top-most wins") << "" << QPointF(55, 55) << "front";
         QTest::newRow("below the front quad") << "" << QPointF(20, 20) << "back";
         QTest::newRow("nothing") << "" << QPointF(300, 300) << "";
-        QTest::newRow("untouchable container hides its subtree") << "box untouchable" << QPointF(55, 55) << "back";
+        QTest::newRow("untouchable container hides its subtree")
+            << "box untouchable" << QPointF(55, 55) << "back";
         QTest::newRow("untouchable leaf lets through") << "front untouchable" << QPointF(55, 55) << "back";
         QTest::newRow("invisible is not hit") << "box invisible" << QPointF(55, 55) << "back";
         QTest::newRow("inside the clip") << "clip" << QPointF(55, 55) << "front";
@@ -292,8 +295,8 @@ private slots:
         QVERIFY(box->isDisposed() && a->isDisposed() && b->isDisposed() && c->isDisposed());
         QCOMPARE(box->numChildren(), 0);
         QCOMPARE(ended.size(), 4);
-        for (const QObject* o : {static_cast<QObject*>(box), static_cast<QObject*>(a), static_cast<QObject*>(b),
-                                 static_cast<QObject*>(c)})
+        for (const QObject* o : {static_cast<QObject*>(box), static_cast<QObject*>(a),
+                                 static_cast<QObject*>(b), static_cast<QObject*>(c)})
             QVERIFY(ended.contains(o));
         // Listeners are gone at once, the objects live on until the event loop deletes them.
         for (DisplayObject* o : QList<DisplayObject*>{box, a, c}) {
@@ -304,7 +307,6 @@ private slots:
         QVERIFY(pBox && pA && pB && pC);
         flushDeletes();
         QVERIFY(!pBox && !pA && !pB && !pC);
-
     }
 
     void disposeTwiceAnnouncesOnce() {

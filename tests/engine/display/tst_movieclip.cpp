@@ -32,9 +32,11 @@ private slots:
         QTest::newRow("looping, a big step wraps") << true << QList<double>{0.95} << QList<int>{1} << 0;
         QTest::newRow("once, stops on the last frame")
             << false << QList<double>{0.1, 0.1, 0.1, 0.1, 0.1} << QList<int>{1, 2, 3, 3, 3} << 1;
-        QTest::newRow("once, a big step completes") << false << QList<double>{5.0, 1.0} << QList<int>{3, 3} << 1;
+        QTest::newRow("once, a big step completes")
+            << false << QList<double>{5.0, 1.0} << QList<int>{3, 3} << 1;
         QTest::newRow("half frames") << false << QList<double>{0.05, 0.05, 0.05} << QList<int>{0, 1, 1} << 0;
-        QTest::newRow("zero and negative steps do nothing") << false << QList<double>{0, -1} << QList<int>{0, 0} << 0;
+        QTest::newRow("zero and negative steps do nothing")
+            << false << QList<double>{0, -1} << QList<int>{0, 0} << 0;
     }
     void framesFollowTime() {
         QFETCH(bool, loop);

@@ -197,7 +197,8 @@ private slots:
         QTest::newRow("grey green") << QColor(0, 255, 0) << 0.f << QColor(150, 150, 150);
         QTest::newRow("white stays") << QColor(255, 255, 255) << 0.f << QColor(255, 255, 255);
         QTest::newRow("identity") << QColor(10, 20, 30) << 1.f << QColor(10, 20, 30);
-        QTest::newRow("half transparent keeps alpha") << QColor(255, 0, 0, 128) << 0.f << QColor(76, 76, 76, 128);
+        QTest::newRow("half transparent keeps alpha")
+            << QColor(255, 0, 0, 128) << 0.f << QColor(76, 76, 76, 128);
     }
     void colorMatrix() {
         QFETCH(QColor, in);

@@ -39,8 +39,8 @@ private slots:
 
         const QImage square = stage.renderToImage(QSize(640, 640));
         QCOMPARE(square.size(), QSize(640, 640));
-        QCOMPARE(square.pixelColor(320, 10), QColor(Qt::black)); // bar above
-        QCOMPARE(square.pixelColor(320, 630), QColor(Qt::black)); // bar below
+        QCOMPARE(square.pixelColor(320, 10), QColor(Qt::black));    // bar above
+        QCOMPARE(square.pixelColor(320, 630), QColor(Qt::black));   // bar below
         QCOMPARE(square.pixelColor(20, 160 + 20), QColor(Qt::red)); // the quad, at half size
         QCOMPARE(square.pixelColor(320, 320), QColor(Qt::white));
     }

@@ -79,7 +79,8 @@ private slots:
         q->setScale(2);
         stage.addChild(q);
         std::optional<Touch> got;
-        q->addEventListener(TouchEvent::TOUCH, [&](Event& e) { got = static_cast<TouchEvent&>(e).getTouch(q); });
+        q->addEventListener(TouchEvent::TOUCH,
+                            [&](Event& e) { got = static_cast<TouchEvent&>(e).getTouch(q); });
         stage.injectTouch(3, TouchPhase::Began, QPointF(210, 120));
         stage.injectTouch(3, TouchPhase::Moved, QPointF(230, 140));
         QVERIFY(got);
@@ -135,8 +136,9 @@ private slots:
         record(left, log);
         record(right, log);
         QList<int> seenCounts;
-        right->addEventListener(TouchEvent::TOUCH,
-                                [&](Event& e) { seenCounts.append(static_cast<TouchEvent&>(e).touches().size()); });
+        right->addEventListener(TouchEvent::TOUCH, [&](Event& e) {
+            seenCounts.append(static_cast<TouchEvent&>(e).touches().size());
+        });
 
         stage.processTouches({{1, TouchPhase::Began, {10, 10}}, {2, TouchPhase::Began, {510, 10}}});
         QCOMPARE(log, QStringList({"left:began", "right:began"}));
@@ -200,9 +202,12 @@ private slots:
         QTest::addColumn<int>("triggered");
         QTest::newRow("tap") << QList<QPointF>{{110, 110}, {110, 110}} << 1;
         QTest::newRow("wiggle inside") << QList<QPointF>{{110, 110}, {150, 120}, {199, 139}} << 1;
-        QTest::newRow("slide off and release outside") << QList<QPointF>{{110, 110}, {300, 300}, {300, 300}} << 0;
-        QTest::newRow("slide off and back") << QList<QPointF>{{110, 110}, {300, 300}, {120, 120}, {120, 120}} << 1;
-        QTest::newRow("began outside, released inside") << QList<QPointF>{{50, 50}, {110, 110}, {110, 110}} << 0;
+        QTest::newRow("slide off and release outside")
+            << QList<QPointF>{{110, 110}, {300, 300}, {300, 300}} << 0;
+        QTest::newRow("slide off and back")
+            << QList<QPointF>{{110, 110}, {300, 300}, {120, 120}, {120, 120}} << 1;
+        QTest::newRow("began outside, released inside")
+            << QList<QPointF>{{50, 50}, {110, 110}, {110, 110}} << 0;
     }
     void buttonTriggers() {
         QFETCH(QList<QPointF>, path);

@@ -143,8 +143,10 @@ private slots:
         QStringList log;
         int owner = 0;
         Recorder r{&log, "member"};
-        d.addEventListener("a", [&](Event&) { log.append("owned a"); }, &owner);
-        d.addEventListener("b", [&](Event&) { log.append("owned b"); }, &owner);
+        d.addEventListener(
+            "a", [&](Event&) { log.append("owned a"); }, &owner);
+        d.addEventListener(
+            "b", [&](Event&) { log.append("owned b"); }, &owner);
         d.addEventListener("a", [&](Event&) { log.append("free"); });
         d.addEventListener("b", &r, &Recorder::onEvent);
         d.removeListenersOwnedBy(&owner);
@@ -258,12 +260,10 @@ private slots:
         Node root("root"), leaf("leaf", &root), elsewhere("elsewhere");
         QStringList log;
         leaf.addEventListener("tap", [&](Event& e) { elsewhere.dispatchEvent(e); });
-        elsewhere.addEventListener("tap", [&](Event& e) {
-            log.append("elsewhere:" + static_cast<Node*>(e.target())->name);
-        });
-        leaf.addEventListener("tap", [&](Event& e) {
-            log.append("leaf:" + static_cast<Node*>(e.target())->name);
-        });
+        elsewhere.addEventListener(
+            "tap", [&](Event& e) { log.append("elsewhere:" + static_cast<Node*>(e.target())->name); });
+        leaf.addEventListener("tap",
+                              [&](Event& e) { log.append("leaf:" + static_cast<Node*>(e.target())->name); });
         root.addEventListener("tap", [&](Event& e) {
             log.append("root:" + static_cast<Node*>(e.target())->name + ":" +
                        static_cast<Node*>(e.currentTarget())->name);
