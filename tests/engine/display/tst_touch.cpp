@@ -22,6 +22,15 @@ void record(DisplayObject* listener, QStringList& log) {
     });
 }
 
+// A named 100 x 100 (or w x h) quad at x on the stage.
+Quad* namedQuad(Stage& stage, const QString& name, double x = 0, double size = 100) {
+    auto* q = new Quad(size, size);
+    q->setName(name);
+    q->setX(x);
+    stage.addChild(q);
+    return q;
+}
+
 Texture solid(int w, int h, const QColor& color) {
     QPixmap p(w, h);
     p.fill(color);
@@ -55,13 +64,8 @@ private slots:
 
     void touchKeepsItsTargetWhenMovingOff() {
         Stage stage;
-        auto* a = new Quad(50, 50);
-        a->setName("a");
-        auto* b = new Quad(50, 50);
-        b->setName("b");
-        b->setX(100);
-        stage.addChild(a);
-        stage.addChild(b);
+        auto* a = namedQuad(stage, "a", 0, 50);
+        auto* b = namedQuad(stage, "b", 100, 50);
         QStringList log;
         record(a, log);
         record(b, log);
@@ -125,13 +129,8 @@ private slots:
 
     void multiTouch() {
         Stage stage;
-        auto* left = new Quad(100, 100);
-        left->setName("left");
-        auto* right = new Quad(100, 100);
-        right->setName("right");
-        right->setX(500);
-        stage.addChild(left);
-        stage.addChild(right);
+        auto* left = namedQuad(stage, "left");
+        auto* right = namedQuad(stage, "right", 500);
         QStringList log;
         record(left, log);
         record(right, log);

@@ -47,7 +47,7 @@ private slots:
     void callsListenersInRegistrationOrder() {
         EventDispatcher d;
         QStringList log;
-        for (const QString& tag : {"a", "b", "c"})
+        for (const QString& tag : QStringList{"a", "b", "c"})
             d.addEventListener("go", [&log, tag](Event&) { log.append(tag); });
         d.addEventListener("other", [&log](Event&) { log.append("other"); });
         d.dispatchEventWith("go");
