@@ -1,3 +1,4 @@
+#include "engine/display/RenderHints.h"
 #include "engine/display/DisplayObject.h"
 
 #include "engine/display/DisplayEffect.h"
@@ -383,7 +384,7 @@ void DisplayObject::applyMaskAndFilter(QImage& image, const QTransform& localToI
         cut.fill(Qt::transparent);
         {
             QPainter p(&cut);
-            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            p.setRenderHints(kRenderHints);
             m_mask->renderTo(p, localToImage, 1.0);
         }
         QPainter p(&image);

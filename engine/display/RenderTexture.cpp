@@ -1,3 +1,4 @@
+#include "engine/display/RenderHints.h"
 #include "engine/display/RenderTexture.h"
 
 #include "engine/display/DisplayObject.h"
@@ -16,8 +17,7 @@ void RenderTexture::draw(const DisplayObject* object, const QTransform* matrix, 
         return;
     {
         QPainter painter(&m_pixmap);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                               QPainter::TextAntialiasing);
+        painter.setRenderHints(kRenderHints);
         if (matrix) {
             if (object->visible())
                 object->render(painter, *matrix, alpha * object->alpha());

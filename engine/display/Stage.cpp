@@ -1,3 +1,4 @@
+#include "engine/display/RenderHints.h"
 #include "engine/display/Stage.h"
 
 #include <QGraphicsItem>
@@ -40,8 +41,7 @@ QImage Stage::renderToImage(const QSize& size) const {
     image.fill(Qt::black);
     const QRect viewport = fitViewport(target);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                           QPainter::TextAntialiasing);
+    painter.setRenderHints(kRenderHints);
     painter.fillRect(viewport, m_color);
     painter.setClipRect(viewport);
     m_scene->render(&painter, QRectF(viewport), QRectF(0, 0, Width, Height), Qt::IgnoreAspectRatio);

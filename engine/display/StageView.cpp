@@ -1,3 +1,4 @@
+#include "engine/display/RenderHints.h"
 #include "engine/display/StageView.h"
 
 #include "engine/display/Stage.h"
@@ -20,7 +21,7 @@ StageView::StageView(Stage* stage, QWidget* parent) : QGraphicsView(stage->scene
     setResizeAnchor(QGraphicsView::NoAnchor);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setCacheMode(QGraphicsView::CacheNone);
-    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    setRenderHints(kRenderHints);
     setSceneRect(0, 0, Stage::Width, Stage::Height);
     if (openGLAvailable()) {
         setViewport(new QOpenGLWidget);
