@@ -39,7 +39,8 @@ void makeFolder(const QString& dir) {
         for (int s = 0; s < kSubTexturesPerAtlas; ++s) {
             const QRect cell((s % 4) * 128, (s / 4) * 128, 126, 126);
             painter.fillRect(cell, QColor::fromRgb(rng.generate()));
-            xml += QString("  <SubTexture name=\"atlas%1/frame_%2\" x=\"%3\" y=\"%4\" width=\"%5\" height=\"%6\"/>\n")
+            xml += QString("  <SubTexture name=\"atlas%1/frame_%2\" x=\"%3\" y=\"%4\" width=\"%5\" "
+                           "height=\"%6\"/>\n")
                        .arg(a)
                        .arg(s, 4, 10, QChar('0'))
                        .arg(cell.x())
@@ -92,7 +93,9 @@ int main(int argc, char** argv) {
     const double median = times[times.size() / 2];
     out << "assets: " << kLooseTextures << " loose textures + " << kAtlases << " atlases (" << textures
         << " textures, " << files << " files), " << rounds << " rounds\n";
-    out << QString("assets: load median %1 ms, best %2 ms\n").arg(median, 0, 'f', 2).arg(times.first(), 0, 'f', 2);
+    out << QString("assets: load median %1 ms, best %2 ms\n")
+               .arg(median, 0, 'f', 2)
+               .arg(times.first(), 0, 'f', 2);
     out << QString("assets: %1 ms per file, %2 ms per texture\n")
                .arg(median / files, 0, 'f', 3)
                .arg(median / textures, 0, 'f', 3);

@@ -42,10 +42,23 @@ Kind kindOf(const QString& path) {
 }
 
 // The asset name: the file name without its folder and without its (last) extension.
-QString baseName(const QString& path) { return QFileInfo(path).completeBaseName(); }
+QString baseName(const QString& path) {
+    return QFileInfo(path).completeBaseName();
+}
 
 void traceUnreadable(const QString& path, const QString& reason) {
     qWarning().noquote() << "[AssetManager] skipped" << path << "-" << reason;
+}
+
+// Reads a whole file; traces and gives false when it cannot be opened.
+bool readWhole(const QString& path, QByteArray* bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        traceUnreadable(path, file.errorString());
+        return false;
+    }
+    *bytes = file.readAll();
+    return true;
 }
 
 } // namespace
@@ -65,7 +78,9 @@ QString AssetManager::assetsRoot() {
     return fromEnv.isEmpty() ? besideExecutable : fromEnv;
 }
 
-void AssetManager::setAssetsRoot(const QString& path) { s_assetsRoot = path; }
+void AssetManager::setAssetsRoot(const QString& path) {
+    s_assetsRoot = path;
+}
 
 void AssetManager::enqueue(const QString& folderOrFile) {
     if (QDir::isAbsolutePath(folderOrFile)) {
@@ -193,15 +208,13 @@ void AssetManager::loadImage(const QString& path, const QString& name) {
 }
 
 void AssetManager::loadXml(const QString& path, const QString& name) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        traceUnreadable(path, file.errorString());
+    QByteArray bytes;
+    if (!readWhole(path, &bytes))
         return;
-    }
     QDomDocument doc;
     QString error;
     int line = 0;
-    if (!doc.setContent(&file, &error, &line)) {
+    if (!doc.setContent(bytes, &error, &line)) {
         traceUnreadable(path, QString("XML error at line %1: %2").arg(line).arg(error));
         return;
     }
@@ -284,15 +297,14 @@ void AssetManager::loadAtlas(const QString& path, const QString& name, const QDo
 }
 
 void AssetManager::loadJson(const QString& path, const QString& name) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        traceUnreadable(path, file.errorString());
+    QByteArray bytes;
+    if (!readWhole(path, &bytes))
         return;
-    }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (doc.isNull()) {
-        traceUnreadable(path, QString("JSON error at offset %1: %2").arg(error.offset).arg(error.errorString()));
+        traceUnreadable(path,
+                        QString("JSON error at offset %1: %2").arg(error.offset).arg(error.errorString()));
         return;
     }
     m_objects.insert(name, doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
@@ -312,18 +324,22 @@ void AssetManager::addTexture(const QString& name, const Texture& texture) {
     m_textures.insert(name, texture);
 }
 
-Texture AssetManager::getTexture(const QString& name) const { return m_textures.value(name); }
+Texture AssetManager::getTexture(const QString& name) const {
+    return m_textures.value(name);
+}
 
 QVector<Texture> AssetManager::getTextures(const QString& prefix) const {
     QVector<Texture> out;
-    for (auto it = m_textures.lowerBound(prefix); it != m_textures.cend() && it.key().startsWith(prefix); ++it)
+    for (auto it = m_textures.lowerBound(prefix); it != m_textures.cend() && it.key().startsWith(prefix);
+         ++it)
         out.append(it.value());
     return out;
 }
 
 QStringList AssetManager::getTextureNames(const QString& prefix) const {
     QStringList out;
-    for (auto it = m_textures.lowerBound(prefix); it != m_textures.cend() && it.key().startsWith(prefix); ++it)
+    for (auto it = m_textures.lowerBound(prefix); it != m_textures.cend() && it.key().startsWith(prefix);
+         ++it)
         out.append(it.key());
     return out;
 }

@@ -52,8 +52,8 @@ bool writeXml(const QString& path, const QString& imageFile, const QStringList& 
 }
 
 void removeStalePages(QDir out, const QString& atlasName, int pages) {
-    const QRegularExpression pageFile(QString("^%1_(\\d+)\\.(png|xml)$")
-                                          .arg(QRegularExpression::escape(atlasName)));
+    const QRegularExpression pageFile(
+        QString("^%1_(\\d+)\\.(png|xml)$").arg(QRegularExpression::escape(atlasName)));
     for (const QString& f : out.entryList(QDir::Files)) {
         const auto m = pageFile.match(f);
         if (m.hasMatch() && m.captured(1).toInt() > pages)
@@ -130,8 +130,8 @@ AtlasBuilder::Report AtlasBuilder::build(const Options& o) {
 
     const AtlasPacker::Result packed = AtlasPacker::pack(sizes, o.maxSize, o.padding);
     if (!packed.ok) {
-        report.error = packed.badItem >= 0 ? QString("%1: %2").arg(names[packed.badItem], packed.error)
-                                           : packed.error;
+        report.error =
+            packed.badItem >= 0 ? QString("%1: %2").arg(names[packed.badItem], packed.error) : packed.error;
         return report;
     }
 

@@ -24,7 +24,7 @@ public:
     struct Result {
         bool ok = false;
         QString error;
-        int badItem = -1; // the item that cannot be placed
+        int badItem = -1;              // the item that cannot be placed
         QVector<Placement> placements; // one per item, in the order of the input
         QVector<QSize> pageSizes;
     };

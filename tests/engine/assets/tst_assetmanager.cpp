@@ -39,8 +39,9 @@ private slots:
     void namesTexturesByBaseNameAndSubTextureName() {
         AssetManager store;
         loadStore(store);
-        QCOMPARE(store.getTextureNames(), QStringList({"buttons/cancel", "buttons/ok", "logo", "tank body_0001",
-                                                       "tank body_0002", "tank body_0010"}));
+        QCOMPARE(store.getTextureNames(),
+                 QStringList({"buttons/cancel", "buttons/ok", "logo", "tank body_0001", "tank body_0002",
+                              "tank body_0010"}));
         // The atlas image and the atlas XML are not assets of their own.
         QVERIFY(store.getTexture("ui_atlas").isNull());
         QVERIFY(!store.hasXml("ui_atlas"));
@@ -55,7 +56,8 @@ private slots:
         QTest::addColumn<QRect>("frame");
         QTest::addColumn<QSizeF>("size");
         QTest::newRow("slash name") << "buttons/ok" << QRect(0, 0, 32, 16) << QRect() << QSizeF(32, 16);
-        QTest::newRow("second region") << "buttons/cancel" << QRect(32, 0, 32, 16) << QRect() << QSizeF(32, 16);
+        QTest::newRow("second region")
+            << "buttons/cancel" << QRect(32, 0, 32, 16) << QRect() << QSizeF(32, 16);
         QTest::newRow("space name with frame")
             << "tank body_0002" << QRect(0, 16, 20, 20) << QRect(-2, -3, 24, 26) << QSizeF(24, 26);
         QTest::newRow("space name") << "tank body_0010" << QRect(40, 16, 20, 20) << QRect() << QSizeF(20, 20);
@@ -83,7 +85,8 @@ private slots:
     void texturesByPrefixInNameOrder_data() {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("frames") << "tank body_" << QStringList({"tank body_0001", "tank body_0002", "tank body_0010"});
+        QTest::newRow("frames") << "tank body_"
+                                << QStringList({"tank body_0001", "tank body_0002", "tank body_0010"});
         QTest::newRow("folder") << "buttons/" << QStringList({"buttons/cancel", "buttons/ok"});
         QTest::newRow("exact") << "logo" << QStringList({"logo"});
         QTest::newRow("none") << "zzz" << QStringList();
@@ -104,7 +107,8 @@ private slots:
         AssetManager store;
         loadStore(store);
         QVERIFY(store.hasXml("GarageData"));
-        const QDomElement tank = store.getXml("GarageData").documentElement().firstChildElement("tanks").firstChildElement("tank");
+        const QDomElement tank =
+            store.getXml("GarageData").documentElement().firstChildElement("tanks").firstChildElement("tank");
         QCOMPARE(tank.attribute("name"), QString("Scout"));
         QCOMPARE(store.getObject("GameText").toObject().value("gametext").toArray().size(), 2);
         QCOMPARE(store.getObject("Ranks").toArray(), QJsonArray({3, 1, 2}));
@@ -182,12 +186,18 @@ private slots:
     void removingOneAsset_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
-        QTest::newRow("loose texture") << "texture" << "logo";
-        QTest::newRow("sub-texture") << "texture" << "buttons/ok";
-        QTest::newRow("xml") << "xml" << "GarageData";
-        QTest::newRow("json") << "object" << "GameText";
-        QTest::newRow("sound") << "sound" << "boom";
-        QTest::newRow("tile map") << "tilemap" << "practice_map";
+        QTest::newRow("loose texture") << "texture"
+                                       << "logo";
+        QTest::newRow("sub-texture") << "texture"
+                                     << "buttons/ok";
+        QTest::newRow("xml") << "xml"
+                             << "GarageData";
+        QTest::newRow("json") << "object"
+                              << "GameText";
+        QTest::newRow("sound") << "sound"
+                               << "boom";
+        QTest::newRow("tile map") << "tilemap"
+                                  << "practice_map";
     }
     void removingOneAsset() {
         QFETCH(QString, kind);
@@ -247,7 +257,8 @@ private slots:
         QSignalSpy completed(&store, &AssetManager::completed);
         QSignalSpy progress(&store, &AssetManager::progress);
         // Dispose from the first progress report, in the middle of the load.
-        connect(&store, &AssetManager::progress, &store, [&store] { store.dispose(); }, Qt::SingleShotConnection);
+        connect(
+            &store, &AssetManager::progress, &store, [&store] { store.dispose(); }, Qt::SingleShotConnection);
         store.loadQueue();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
@@ -300,16 +311,21 @@ private slots:
         QTest::addColumn<QString>("missingAsset");
         const QByteArray atlasHead = R"(<TextureAtlas imagePath="sheet.png">)";
         QTest::newRow("missing folder") << "no/such/folder" << QByteArray() << "";
-        QTest::newRow("corrupt image") << "broken.png" << QByteArray("\x89PNG but not really") << "texture:broken";
+        QTest::newRow("corrupt image")
+            << "broken.png" << QByteArray("\x89PNG but not really") << "texture:broken";
         QTest::newRow("atlas naming a missing image")
-            << "lost.xml" << QByteArray(R"(<TextureAtlas imagePath="nowhere.png"><SubTexture name="a" x="0" y="0" width="1" height="1"/></TextureAtlas>)")
+            << "lost.xml"
+            << QByteArray(
+                   R"(<TextureAtlas imagePath="nowhere.png"><SubTexture name="a" x="0" y="0" width="1" height="1"/></TextureAtlas>)")
             << "texture:a";
         QTest::newRow("sub-texture outside the image")
             << "outside.xml"
-            << atlasHead + R"(<SubTexture name="in" x="0" y="0" width="4" height="4"/><SubTexture name="out" x="6" y="6" width="4" height="4"/></TextureAtlas>)"
+            << atlasHead +
+                   R"(<SubTexture name="in" x="0" y="0" width="4" height="4"/><SubTexture name="out" x="6" y="6" width="4" height="4"/></TextureAtlas>)"
             << "texture:in";
         QTest::newRow("sub-texture without a size")
-            << "sizeless.xml" << atlasHead + R"(<SubTexture name="flat" x="0" y="0" width="0" height="4"/></TextureAtlas>)"
+            << "sizeless.xml"
+            << atlasHead + R"(<SubTexture name="flat" x="0" y="0" width="0" height="4"/></TextureAtlas>)"
             << "texture:flat";
         QTest::newRow("malformed JSON") << "bad.json" << QByteArray(R"({"a": [1, 2,)") << "object:bad";
         QTest::newRow("malformed XML") << "bad.xml" << QByteArray("<root><open></root>") << "xml:bad";

@@ -34,6 +34,14 @@ QByteArray svg(int w, int h, const char* fill) {
         .toUtf8();
 }
 
+AtlasBuilder::Options options(const QString& src, const QString& out, const QString& name) {
+    AtlasBuilder::Options o;
+    o.sourceDir = src;
+    o.outDir = out;
+    o.atlasName = name;
+    return o;
+}
+
 } // namespace
 
 class TestAtlasPacker : public QObject {
@@ -46,7 +54,8 @@ private slots:
         QTest::addColumn<int>("minPages");
         QTest::newRow("uniform squares") << QVector<QSize>(100, QSize(40, 40)) << 2 << 1;
         QTest::newRow("random mix") << randomSizes(200, 4, 300, 7) << 2 << 1;
-        QTest::newRow("thin strips") << randomSizes(60, 1, 3, 11) + QVector<QSize>(20, QSize(900, 2)) << 2 << 1;
+        QTest::newRow("thin strips") << randomSizes(60, 1, 3, 11) + QVector<QSize>(20, QSize(900, 2)) << 2
+                                     << 1;
         QTest::newRow("one page-sized item") << QVector<QSize>({QSize(2044, 2044)}) << 2 << 1;
         QTest::newRow("many pages") << QVector<QSize>(12, QSize(1000, 1000)) << 2 << 3; // four a page
         QTest::newRow("no padding") << randomSizes(80, 10, 120, 3) << 0 << 1;
@@ -65,14 +74,16 @@ private slots:
             const AtlasPacker::Placement& p = r.placements[i];
             QVERIFY(p.page >= 0 && p.page < r.pageSizes.size());
             QCOMPARE(p.rect.size(), sizes[i]);
-            const QRect inner = QRect(QPoint(0, 0), r.pageSizes[p.page]).adjusted(padding, padding, -padding, -padding);
+            const QRect inner =
+                QRect(QPoint(0, 0), r.pageSizes[p.page]).adjusted(padding, padding, -padding, -padding);
             QVERIFY2(inner.contains(p.rect), qPrintable(QString("item %1 crosses its page's border").arg(i)));
             for (int j = i + 1; j < sizes.size(); ++j) {
                 if (r.placements[j].page != p.page)
                     continue;
                 const QRect grown = p.rect.adjusted(-padding, -padding, padding, padding);
-                QVERIFY2(!grown.intersects(r.placements[j].rect),
-                         qPrintable(QString("items %1 and %2 are closer than %3 px").arg(i).arg(j).arg(padding)));
+                QVERIFY2(
+                    !grown.intersects(r.placements[j].rect),
+                    qPrintable(QString("items %1 and %2 are closer than %3 px").arg(i).arg(j).arg(padding)));
             }
         }
     }
@@ -108,11 +119,7 @@ private slots:
         // A page left from an earlier build with more pictures goes.
         fixtures::writeText(out + "/test_atlas_3.xml", "<TextureAtlas/>");
 
-        AtlasBuilder::Options options;
-        options.sourceDir = src;
-        options.outDir = out;
-        options.atlasName = "test_atlas";
-        const AtlasBuilder::Report report = AtlasBuilder::build(options);
+        const AtlasBuilder::Report report = AtlasBuilder::build(options(src, out, "test_atlas"));
         QVERIFY2(report.ok, qPrintable(report.error));
         QCOMPARE(report.textures, 2);
         QVERIFY(!QFile::exists(out + "/test_atlas_3.xml"));
@@ -131,9 +138,9 @@ private slots:
     void scaleRasterisesLarger() {
         QTemporaryDir dir;
         fixtures::writeText(dir.filePath("art/box.svg"), svg(30, 20, "#00ff00"));
-        AtlasBuilder::Options options{dir.filePath("art"), dir.filePath("out"), "scaled"};
-        options.scale = 2.0;
-        QVERIFY(AtlasBuilder::build(options).ok);
+        AtlasBuilder::Options scaled = options(dir.filePath("art"), dir.filePath("out"), "scaled");
+        scaled.scale = 2.0;
+        QVERIFY(AtlasBuilder::build(scaled).ok);
         kf::AssetManager store(2.0);
         store.enqueue(dir.filePath("out"));
         fixtures::loadAndWait(store);
@@ -147,7 +154,7 @@ private slots:
         fixtures::writeText(dir.filePath("art/torn.svg"), "<svg><rect");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("torn\\.svg"));
         const AtlasBuilder::Report report =
-            AtlasBuilder::build({dir.filePath("art"), dir.filePath("out"), "broken_atlas"});
+            AtlasBuilder::build(options(dir.filePath("art"), dir.filePath("out"), "broken_atlas"));
         QVERIFY(!report.ok);
         QVERIFY2(report.error.contains("torn.svg"), qPrintable(report.error));
     }

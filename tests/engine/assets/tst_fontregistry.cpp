@@ -33,9 +33,12 @@ private slots:
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("face");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("texts") << "Segoe Print" << "Comic Neue" << false;
-        QTest::newRow("headings") << "Segoe Print Bold" << "Comic Neue" << true;
-        QTest::newRow("ranks") << "SF Pale Bottom" << "Bebas Neue" << false;
+        QTest::newRow("texts") << "Segoe Print"
+                               << "Comic Neue" << false;
+        QTest::newRow("headings") << "Segoe Print Bold"
+                                  << "Comic Neue" << true;
+        QTest::newRow("ranks") << "SF Pale Bottom"
+                               << "Bebas Neue" << false;
     }
     void gameFamiliesResolveToShippedFaces() {
         QFETCH(QString, family);
