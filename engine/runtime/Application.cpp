@@ -42,7 +42,9 @@ qint64 Application::millis() {
     return timer.elapsed();
 }
 
-void Application::setClock(std::function<qint64()> clock) { injectedClock() = std::move(clock); }
+void Application::setClock(std::function<qint64()> clock) {
+    injectedClock() = std::move(clock);
+}
 
 void Application::applyApplicationState(Qt::ApplicationState state) {
     switch (state) {
@@ -68,7 +70,8 @@ void Application::watchWindow(QWindow* window) {
     m_windowShown = false;
     m_windowAsleep = false;
     if (window) {
-        m_windowConnections << connect(window, &QWindow::visibleChanged, this, [this] { updateWindowState(); });
+        m_windowConnections << connect(window, &QWindow::visibleChanged, this,
+                                       [this] { updateWindowState(); });
         m_windowConnections << connect(window, &QWindow::windowStateChanged, this,
                                        [this] { updateWindowState(); });
         m_windowConnections << connect(window, &QObject::destroyed, this, [this] {
@@ -121,8 +124,8 @@ void Application::runQuitWriters() {
     // A writer may register or unregister others: walk a copy, skip the ones removed meanwhile.
     const QVector<Writer> copy = m_writers;
     for (const auto& w : copy) {
-        const bool still = std::any_of(m_writers.cbegin(), m_writers.cend(),
-                                       [&](const Writer& x) { return x.id == w.id; });
+        const bool still =
+            std::any_of(m_writers.cbegin(), m_writers.cend(), [&](const Writer& x) { return x.id == w.id; });
         if (!still || (w.hasOwner && !w.owner))
             continue;
         w.fn();

@@ -9,8 +9,6 @@
 
 #include <functional>
 
-
-
 namespace kf {
 
 // The application runtime: whether the game is awake, a millisecond clock, and work to do on quit.

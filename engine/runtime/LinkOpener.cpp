@@ -25,9 +25,17 @@ bool LinkOpener::open(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-void LinkOpener::setRecording(bool recording) { recorder().on = recording; }
-bool LinkOpener::isRecording() { return recorder().on; }
-QList<QUrl> LinkOpener::recorded() { return recorder().links; }
-void LinkOpener::clearRecorded() { recorder().links.clear(); }
+void LinkOpener::setRecording(bool recording) {
+    recorder().on = recording;
+}
+bool LinkOpener::isRecording() {
+    return recorder().on;
+}
+QList<QUrl> LinkOpener::recorded() {
+    return recorder().links;
+}
+void LinkOpener::clearRecorded() {
+    recorder().links.clear();
+}
 
 } // namespace kf

@@ -51,8 +51,12 @@ bool NetworkInfo::hasActiveInterface() {
     return false;
 }
 
-void NetworkInfo::setForcedAnswer(std::optional<bool> answer) { forced() = answer; }
+void NetworkInfo::setForcedAnswer(std::optional<bool> answer) {
+    forced() = answer;
+}
 
-std::optional<bool> NetworkInfo::forcedAnswer() { return forced(); }
+std::optional<bool> NetworkInfo::forcedAnswer() {
+    return forced();
+}
 
 } // namespace kf

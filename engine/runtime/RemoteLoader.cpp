@@ -49,7 +49,9 @@ void RemoteLoader::ownerGone(const QObject* owner) {
         abort();
 }
 
-void RemoteLoader::setTimeoutMs(int ms) { m_timeoutMs = qMax(1, ms); }
+void RemoteLoader::setTimeoutMs(int ms) {
+    m_timeoutMs = qMax(1, ms);
+}
 
 void RemoteLoader::add(const QString& name, const QString& source, Kind kind) {
     Item item;

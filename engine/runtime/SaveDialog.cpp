@@ -27,9 +27,13 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 }
 } // namespace
 
-void SaveDialog::setTargetFolder(const QString& folder) { folderSetting() = folder; }
+void SaveDialog::setTargetFolder(const QString& folder) {
+    folderSetting() = folder;
+}
 
-QString SaveDialog::targetFolder() { return folderSetting(); }
+QString SaveDialog::targetFolder() {
+    return folderSetting();
+}
 
 bool SaveDialog::usesDialog() {
     if (!folderSetting().isEmpty())

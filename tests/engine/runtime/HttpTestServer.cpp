@@ -4,7 +4,9 @@ HttpTestServer::HttpTestServer(QObject* parent) : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &HttpTestServer::onConnection);
 }
 
-bool HttpTestServer::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+bool HttpTestServer::listen() {
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
 
 QString HttpTestServer::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);

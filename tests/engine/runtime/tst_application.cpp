@@ -34,7 +34,8 @@ void TestApplication::init() {
     app->applyApplicationState(Qt::ApplicationActive);
     QVERIFY(app->isActive());
     m_log.clear();
-    m_activateId = app->addEventListener(Application::ActivateEvent, [this](kf::Event&) { m_log << "activate"; });
+    m_activateId =
+        app->addEventListener(Application::ActivateEvent, [this](kf::Event&) { m_log << "activate"; });
     m_deactivateId =
         app->addEventListener(Application::DeactivateEvent, [this](kf::Event&) { m_log << "deactivate"; });
 }
@@ -79,16 +80,16 @@ void TestApplication::activationMapping_data() {
     QTest::newRow("focus loss alone") << QStringList{"inactive"} << QStringList{} << true;
     QTest::newRow("focus lost and back") << QStringList{"inactive", "active"} << QStringList{} << true;
     QTest::newRow("hidden") << QStringList{"hidden"} << QStringList{"deactivate"} << false;
-    QTest::newRow("hidden, focus returns") << QStringList{"hidden", "active"}
-                                           << QStringList{"deactivate", "activate"} << true;
+    QTest::newRow("hidden, focus returns")
+        << QStringList{"hidden", "active"} << QStringList{"deactivate", "activate"} << true;
     QTest::newRow("suspended twice is one change")
         << QStringList{"suspended", "suspended", "active"} << QStringList{"deactivate", "activate"} << true;
-    QTest::newRow("inactive then suspended") << QStringList{"inactive", "suspended"} << QStringList{"deactivate"}
-                                             << false;
-    QTest::newRow("minimised and restored") << QStringList{"minimise", "restore"}
-                                            << QStringList{"deactivate", "activate"} << true;
-    QTest::newRow("window hidden and shown") << QStringList{"hide", "show"}
-                                             << QStringList{"deactivate", "activate"} << true;
+    QTest::newRow("inactive then suspended")
+        << QStringList{"inactive", "suspended"} << QStringList{"deactivate"} << false;
+    QTest::newRow("minimised and restored")
+        << QStringList{"minimise", "restore"} << QStringList{"deactivate", "activate"} << true;
+    QTest::newRow("window hidden and shown")
+        << QStringList{"hide", "show"} << QStringList{"deactivate", "activate"} << true;
     QTest::newRow("minimised stays asleep when the app is active again")
         << QStringList{"minimise", "hidden", "active"} << QStringList{"deactivate"} << false;
     QTest::newRow("both causes cleared") << QStringList{"minimise", "suspended", "restore", "active"}
@@ -141,8 +142,7 @@ void TestApplication::listenersRunInRegistrationOrder() {
     const auto c = app->addEventListener(Application::DeactivateEvent, [&](kf::Event&) { order << "match"; });
 
     app->applyApplicationState(Qt::ApplicationSuspended);
-    QCOMPARE(order,
-             (QStringList{"signal:entry", "signal:root", "signal:match", "entry", "root", "match"}));
+    QCOMPARE(order, (QStringList{"signal:entry", "signal:root", "signal:match", "entry", "root", "match"}));
     for (auto id : {a, b, c})
         app->removeEventListener(Application::DeactivateEvent, id);
 }

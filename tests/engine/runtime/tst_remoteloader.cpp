@@ -97,16 +97,22 @@ void TestRemoteLoader::itemFailures_data() {
 
     const int data = int(RemoteLoader::Kind::Data);
     const int image = int(RemoteLoader::Kind::Image);
-    QTest::newRow("404") << m_server.url("/missing.xml") << "" << data << "HTTP 404" << "";
-    QTest::newRow("not a picture") << m_server.url("/pics/broken.png") << "" << image << "not a readable picture"
+    QTest::newRow("404") << m_server.url("/missing.xml") << "" << data << "HTTP 404"
+                         << "";
+    QTest::newRow("not a picture") << m_server.url("/pics/broken.png") << "" << image
+                                   << "not a readable picture"
                                    << "";
     QTest::newRow("missing local file") << m_dir.filePath("nothing.png") << "" << image << "cannot read file"
                                         << "";
-    QTest::newRow("unsupported scheme") << "ftp://127.0.0.1/x" << "" << data << "unsupported" << "";
+    QTest::newRow("unsupported scheme") << "ftp://127.0.0.1/x"
+                                        << "" << data << "unsupported"
+                                        << "";
     QTest::newRow("id with a path") << m_server.url("/users/{id}/picture") << "../admin" << image
-                                    << "must be plain digits" << "/users/../admin/picture";
+                                    << "must be plain digits"
+                                    << "/users/../admin/picture";
     QTest::newRow("id with a query") << m_server.url("/users/{id}/picture") << "12?x=1" << image
-                                     << "must be plain digits" << "/users/12?x=1/picture";
+                                     << "must be plain digits"
+                                     << "/users/12?x=1/picture";
     QTest::newRow("empty id") << m_server.url("/users/{id}/picture") << "" << image << "must be plain digits"
                               << "/users//picture";
 }
@@ -235,14 +241,22 @@ void TestRemoteLoader::endedOwnerSilencesDownloads() {
 void TestRemoteLoader::fillIdAcceptsPlainDigitsOnly_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("digits") << "100004" << "https://pictures.example/100004/picture";
-    QTest::newRow("zero") << "0" << "https://pictures.example/0/picture";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("letters") << "12ab" << "";
-    QTest::newRow("negative") << "-5" << "";
-    QTest::newRow("spaces") << " 12" << "";
-    QTest::newRow("slash") << "1/2" << "";
-    QTest::newRow("encoded") << "%2e%2e" << "";
+    QTest::newRow("digits") << "100004"
+                            << "https://pictures.example/100004/picture";
+    QTest::newRow("zero") << "0"
+                          << "https://pictures.example/0/picture";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("letters") << "12ab"
+                             << "";
+    QTest::newRow("negative") << "-5"
+                              << "";
+    QTest::newRow("spaces") << " 12"
+                            << "";
+    QTest::newRow("slash") << "1/2"
+                           << "";
+    QTest::newRow("encoded") << "%2e%2e"
+                             << "";
     QTest::newRow("non-ASCII digits") << QString::fromUtf8("\u0661\u0662") << "";
 }
 

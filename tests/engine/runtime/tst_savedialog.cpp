@@ -51,15 +51,20 @@ void TestSaveDialog::encoderRoundTrips() {
     QCOMPARE(decoded.convertToFormat(image.format()), image);
 }
 
-void TestSaveDialog::encoderGivesNothingForANullPicture() { QVERIFY(PngEncoder::encode(QImage()).isEmpty()); }
+void TestSaveDialog::encoderGivesNothingForANullPicture() {
+    QVERIFY(PngEncoder::encode(QImage()).isEmpty());
+}
 
 void TestSaveDialog::headlessSavesUnderTheDefaultName_data() {
     QTest::addColumn<QString>("defaultName");
     QTest::addColumn<QString>("written");
-    QTest::newRow("plain") << "WinScreen.png" << "WinScreen.png";
+    QTest::newRow("plain") << "WinScreen.png"
+                           << "WinScreen.png";
     // Only the file-name part counts: a default name cannot lead out of the folder.
-    QTest::newRow("with folders") << "../../elsewhere/WinScreen.png" << "WinScreen.png";
-    QTest::newRow("empty") << "" << "image.png";
+    QTest::newRow("with folders") << "../../elsewhere/WinScreen.png"
+                                  << "WinScreen.png";
+    QTest::newRow("empty") << ""
+                           << "image.png";
 }
 
 void TestSaveDialog::headlessSavesUnderTheDefaultName() {
