@@ -1,11 +1,14 @@
+#include "engine/display/Stage.h"
+#include "engine/display/StageView.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle("Kestrel Field");
-    window.resize(1280, 720);
-    window.show();
+    kf::Stage stage;
+    kf::StageView view(&stage);
+    view.setWindowTitle(QStringLiteral("Kestrel Field"));
+    view.resize(kf::Stage::Width, kf::Stage::Height);
+    view.show();
     return app.exec();
 }

@@ -2,7 +2,8 @@
 
 namespace kf {
 
-Texture::Texture(const QPixmap& image, double scale) : m_atlas(image), m_region(image.rect()), m_scale(scale) {}
+Texture::Texture(const QPixmap& image, double scale)
+    : m_atlas(image), m_region(image.rect()), m_scale(scale) {}
 
 Texture::Texture(const QPixmap& atlas, const QRect& region, const QRect& frame, double scale)
     : m_atlas(atlas), m_region(region.intersected(atlas.rect())), m_frame(frame), m_scale(scale) {}

@@ -18,7 +18,8 @@ EventDispatcher::ListenerId EventDispatcher::addEventListener(const QString& typ
     return id;
 }
 
-void EventDispatcher::addEntry(const QString& type, const void* owner, const QByteArray& method, Listener fn) {
+void EventDispatcher::addEntry(const QString& type, const void* owner, const QByteArray& method,
+                               Listener fn) {
     auto entry = std::make_shared<Entry>();
     entry->id = m_nextId++;
     entry->owner = owner;
@@ -110,6 +111,13 @@ void EventDispatcher::invokeListeners(Event& event) {
 }
 
 void EventDispatcher::dispatchEvent(Event& event) {
+    // A listener may send the event it is handling on to another dispatcher; the outer dispatch
+    // then goes on with its own target and stop flags.
+    const bool nested = event.m_currentTarget != nullptr;
+    EventDispatcher* const outerTarget = event.m_target;
+    EventDispatcher* const outerCurrent = event.m_currentTarget;
+    const bool outerStopped = event.m_stopped;
+    const bool outerStoppedNow = event.m_stoppedNow;
     event.m_target = this;
     event.m_stopped = event.m_stoppedNow = false;
     const std::shared_ptr<bool> alive = m_alive;
@@ -130,6 +138,12 @@ void EventDispatcher::dispatchEvent(Event& event) {
             break;
     }
     event.m_currentTarget = nullptr;
+    if (nested) {
+        event.m_target = outerTarget;
+        event.m_currentTarget = outerCurrent;
+        event.m_stopped = outerStopped;
+        event.m_stoppedNow = outerStoppedNow;
+    }
 }
 
 void EventDispatcher::dispatchEventWith(const QString& type, bool bubbles, const QVariant& data) {

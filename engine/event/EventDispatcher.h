@@ -34,8 +34,7 @@ public:
     ListenerId addEventListener(const QString& type, Listener listener, const void* owner = nullptr);
 
     // A member function; E is Event or a subclass. An event of another class is not delivered.
-    template <class T, class E>
-    void addEventListener(const QString& type, T* object, void (T::*method)(E&)) {
+    template <class T, class E> void addEventListener(const QString& type, T* object, void (T::*method)(E&)) {
         const QByteArray key = methodKey(method);
         if (findMember(type, object, key))
             return;
@@ -60,7 +59,8 @@ public:
     bool hasEventListener(const QString& type) const;
 
     // Sends the event to this dispatcher's listeners and, if it bubbles, to each bubble parent's
-    // in turn. Sets target (this) and currentTarget.
+    // in turn. Sets target (this) and currentTarget. An event re-sent from inside one of its own
+    // listeners gets its target and stop flags back when that inner dispatch returns.
     void dispatchEvent(Event& event);
     // Sends a plain Event of this type; the object is kept per type and sent again each time.
     void dispatchEventWith(const QString& type, bool bubbles = false, const QVariant& data = {});
@@ -79,8 +79,7 @@ private:
     };
     using EntryPtr = std::shared_ptr<Entry>;
 
-    template <class M>
-    static QByteArray methodKey(M method) {
+    template <class M> static QByteArray methodKey(M method) {
         QByteArray key(sizeof(M), Qt::Uninitialized);
         std::memcpy(key.data(), &method, sizeof(M));
         return key;

@@ -2,7 +2,7 @@
 
 #include <QVector>
 
-#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace kf {
@@ -11,9 +11,10 @@ namespace {
 struct Watcher {
     Lifetime::Token token;
     Lifetime::Handler handler;
+    bool watching = true;
 };
-QVector<Watcher>& watchers() {
-    static QVector<Watcher> list;
+QVector<std::shared_ptr<Watcher>>& watchers() {
+    static QVector<std::shared_ptr<Watcher>> list;
     return list;
 }
 Lifetime::Token nextToken = 1;
@@ -21,25 +22,27 @@ Lifetime::Token nextToken = 1;
 
 Lifetime::Token Lifetime::watch(Handler handler) {
     const Token token = nextToken++;
-    watchers().append({token, std::move(handler)});
+    watchers().append(std::make_shared<Watcher>(Watcher{token, std::move(handler)}));
     return token;
 }
 
 void Lifetime::unwatch(Token token) {
-    watchers().removeIf([token](const Watcher& w) { return w.token == token; });
+    watchers().removeIf([token](const std::shared_ptr<Watcher>& w) {
+        if (w->token != token)
+            return false;
+        w->watching = false;
+        return true;
+    });
 }
 
 void Lifetime::ended(const QObject* owner) {
     if (!owner)
         return;
-    // A handler may watch or unwatch while we notify: walk a copy, skip the ones gone.
-    const QVector<Watcher> copy = watchers();
-    for (const auto& w : copy) {
-        const bool stillWatching =
-            std::any_of(watchers().cbegin(), watchers().cend(), [&](const Watcher& x) { return x.token == w.token; });
-        if (stillWatching)
-            w.handler(owner);
-    }
+    // A handler may watch or unwatch while we notify: walk a snapshot, skip the ones gone.
+    const QVector<std::shared_ptr<Watcher>> snapshot = watchers();
+    for (const auto& w : snapshot)
+        if (w->watching)
+            w->handler(owner);
 }
 
 } // namespace kf
