@@ -4,6 +4,7 @@
 #include "protocol/Commands.h"
 
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QtTest>
 
 using kf::NetEvent;
@@ -78,6 +79,7 @@ private slots:
     void idleSessionDropped();
     void rateLimitPerSession();
     void droppedDatagramsStillDeliverEveryEventInOrder();
+    void udpSetUpEndsInBoundedTime();
 
 private:
     std::unique_ptr<NetHarness> h;
@@ -478,6 +480,25 @@ void TstZoneFlow::droppedDatagramsStillDeliverEveryEventInOrder() {
     QVERIFY(droppedB > 0);
     QVERIFY(droppedServer > 0);
     h->server->udpHost().setDropFilter({});
+}
+
+void TstZoneFlow::udpSetUpEndsInBoundedTime() {
+    TestPlayer a = h->player(false, false);
+    QUdpSocket sink; // takes the handshake and never answers
+    QVERIFY(sink.bind(QHostAddress::LocalHost));
+    kf::ClientConfig cfg = h->clientConfig();
+    cfg.udpPort = sink.localPort();
+    a->setConfig(cfg);
+    a->setTimeouts({10000, 10000, 10000, 300, 5000});
+    a->initUdp();
+    QVERIFY(a.events->waitFor(NetEvent::UDP_INIT, 1, 3000));
+    QVERIFY(!a.events->last(NetEvent::UDP_INIT).success);
+    QVERIFY(!a->isUdpReady());
+    // a second attempt at the real port succeeds
+    a->setConfig(h->clientConfig());
+    a->initUdp();
+    QVERIFY(a.events->waitFor(NetEvent::UDP_INIT, 2, 3000));
+    QVERIFY(a.events->last(NetEvent::UDP_INIT).success);
 }
 
 QTEST_GUILESS_MAIN(TstZoneFlow)
