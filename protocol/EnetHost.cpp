@@ -101,8 +101,21 @@ bool EnetHost::send(ENetPeer* peer, quint8 channel, const QByteArray& payload, b
         enet_packet_destroy(packet);
         return false;
     }
-    enet_host_flush(m_host);
+    scheduleFlush();
     return true;
+}
+
+void EnetHost::scheduleFlush() {
+    // One flush for everything sent while handling the current event: a flush walks every peer of
+    // the host, so flushing after each packet would cost as much as the number of peers.
+    if (m_servicing || m_flushPending)
+        return;
+    m_flushPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_flushPending = false;
+        if (m_host)
+            enet_host_flush(m_host);
+    }, Qt::QueuedConnection);
 }
 
 void EnetHost::disconnectPeer(ENetPeer* peer) {
@@ -168,8 +181,11 @@ void EnetHost::service() {
         case ENET_EVENT_TYPE_NONE: break;
         }
     }
-    if (alive)
+    if (alive) {
         m_servicing = false;
+        if (m_host)
+            enet_host_flush(m_host);
+    }
 }
 
 } // namespace kf::proto

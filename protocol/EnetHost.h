@@ -14,7 +14,7 @@ typedef struct _ENetPeer ENetPeer;
 namespace kf::proto {
 
 // An ENet host run from the Qt event loop: a read notifier on its socket services it as soon as a
-// datagram arrives, every send is flushed at once, and a slow timer drives ENet's own
+// datagram arrives, what is sent is flushed as soon as the current event is handled, and a slow timer drives ENet's own
 // retransmissions, pings and time-outs. Used as the server's UDP listener and as a client's
 // single-peer host.
 class EnetHost : public QObject {
@@ -55,6 +55,7 @@ public:
 
 private:
     void start();
+    void scheduleFlush();
     static int intercept(ENetHost* host, void* event);
 
     ENetHost* m_host = nullptr;
@@ -62,6 +63,7 @@ private:
     QTimer* m_timer = nullptr;
     std::function<bool(const QByteArray&)> m_dropFilter;
     bool m_servicing = false;
+    bool m_flushPending = false;
 };
 
 } // namespace kf::proto
