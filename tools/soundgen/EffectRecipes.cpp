@@ -103,8 +103,12 @@ SampleBuffer EffectRecipes::spawn() {
         blip.gain = 0.18;
         blip.renderAt(out, 0.08 + 0.09 * i);
     }
-    return finish(out, {.reverbDecay = 0.8, .reverbMix = 0.25, .reverbTail = 0.6, .echoMs = 110,
-                        .echoFeedback = 0.3, .echoMix = 0.25});
+    return finish(out, {.reverbDecay = 0.8,
+                        .reverbMix = 0.25,
+                        .reverbTail = 0.6,
+                        .echoMs = 110,
+                        .echoFeedback = 0.3,
+                        .echoMix = 0.25});
 }
 
 SampleBuffer EffectRecipes::coins() {

@@ -116,8 +116,8 @@ SampleBuffer MusicRecipes::menuTheme() {
     const int shakerId = song.addInstrument(hat(0.12, 0.05));
 
     // Fmaj7 | Dm7 | Bbmaj7 | C7, twice.
-    const std::initializer_list<int> chords[] = {{53, 57, 60, 64}, {50, 53, 57, 60}, {46, 50, 53, 57},
-                                                 {48, 52, 55, 58}};
+    const std::initializer_list<int> chords[] = {
+        {53, 57, 60, 64}, {50, 53, 57, 60}, {46, 50, 53, 57}, {48, 52, 55, 58}};
     const int roots[] = {41, 38, 34, 36};
     for (int bar = 0; bar < 8; ++bar) {
         const int c = bar % 4;
@@ -164,7 +164,8 @@ SampleBuffer MusicRecipes::battleThemeOne() {
     square.vibratoHz = 5.5;
     square.vibratoCents = 12.0;
     Instrument lead;
-    lead.layers = {{square, 1.0, true}, {voice(Waveform::Saw, env(0.005, 0.15, 0.6, 0.1), 0.3, 2500.0), 1.003, true}};
+    lead.layers = {{square, 1.0, true},
+                   {voice(Waveform::Saw, env(0.005, 0.15, 0.6, 0.1), 0.3, 2500.0), 1.003, true}};
     lead.gain = 0.28;
     lead.send = 0.4;
     lead.legato = 0.9;
@@ -193,12 +194,11 @@ SampleBuffer MusicRecipes::battleThemeOne() {
         if (bar % 4 == 3)
             song.addHits(openHatId, bar * 16 + 14, "x.");
     }
-    const QStringList riff = {"E5 - G5 - A5 - B5 - - - A5 - G5 - A5 -", "B5 - - - A5 - G5 - E5 - - - D5 - E5 -",
-                              "E5 - - - G5 - - - C6 - B5 - G5 - - -",
+    const QStringList riff = {"E5 - G5 - A5 - B5 - - - A5 - G5 - A5 -",
+                              "B5 - - - A5 - G5 - E5 - - - D5 - E5 -", "E5 - - - G5 - - - C6 - B5 - G5 - - -",
                               "F#5 - - - A5 - - - D6 - - - A5 - F#5 -"};
     lines(song, leadId, 8, riff);
-    lines(song, leadId, 12,
-          {riff.at(0), riff.at(1), riff.at(2), "F#5 - A5 - D6 - - - C6 - B5 - A5 - - -"});
+    lines(song, leadId, 12, {riff.at(0), riff.at(1), riff.at(2), "F#5 - A5 - D6 - - - C6 - B5 - A5 - - -"});
     song.setEcho(3, 0.25, 0.15);
     song.setReverb(0.9, 0.2);
     song.setPeak(0.8f);
@@ -254,8 +254,7 @@ SampleBuffer MusicRecipes::battleThemeTwo() {
         }
     }
     const QStringList theme = {"A5 - - - - - E5 - A5 - B5 - C6 - - -", "C6 - - - A5 - - - F5 - - - A5 - C6 -",
-                               "B5 - - - - - G5 - D6 - - - B5 - G5 -",
-                               "G#5 - - - - - - - B5 - - - E6 - - -"};
+                               "B5 - - - - - G5 - D6 - - - B5 - G5 -", "G#5 - - - - - - - B5 - - - E6 - - -"};
     lines(song, leadId, 8, theme);
     lines(song, leadId, 12,
           {theme.at(0), theme.at(1), theme.at(2), "G#5 - - - B5 - - - D6 - C6 - B5 - G#5 -"});

@@ -1,6 +1,6 @@
 #include "tools/soundgen/Envelope.h"
-#include "tools/soundgen/SoundCatalog.h"
 #include "tools/soundgen/Song.h"
+#include "tools/soundgen/SoundCatalog.h"
 #include "tools/soundgen/WavFile.h"
 
 #include <QDir>
@@ -18,8 +18,8 @@ namespace {
 
 // The sounds the game plays, by the names it asks the asset store for.
 const QStringList kMusic = {"KF_Menu2", "KF_Menu1", "KF_Menu3"};
-const QStringList kEffects = {"buttonclick", "spwaning", "Coins", "shield", "Freeze", "trophycollect",
-                              "tankexplosion"};
+const QStringList kEffects = {"buttonclick", "spwaning",      "Coins",        "shield",
+                              "Freeze",      "trophycollect", "tankexplosion"};
 
 double rms(const std::vector<std::int16_t>& s) {
     double sum = 0.0;
@@ -351,7 +351,8 @@ void TstSoundgen::wavDecodeRejectsBadFiles_data() {
     QTest::newRow("not wave") << header("RIFF", "AVI ", 1, 16) + data;
     QTest::newRow("float") << header("RIFF", "WAVE", 3, 16) + data;
     QTest::newRow("8 bit") << header("RIFF", "WAVE", 1, 8) + data;
-    QTest::newRow("data past the end") << header("RIFF", "WAVE", 1, 16) + chunk("data", QByteArray(8, '\0'), 4000);
+    QTest::newRow("data past the end")
+        << header("RIFF", "WAVE", 1, 16) + chunk("data", QByteArray(8, '\0'), 4000);
     QTest::newRow("no data") << header("RIFF", "WAVE", 1, 16);
     QTest::newRow("data before format") << QByteArray("RIFF\0\0\0\0WAVE", 12) + data;
 }
