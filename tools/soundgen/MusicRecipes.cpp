@@ -14,11 +14,9 @@ Envelope env(double attack, double decay, double sustain, double release) {
     return Envelope{attack, decay, sustain, release};
 }
 
+// An instrument voice: its pitch and held length come from each note.
 Tone voice(Waveform w, Envelope e, double gain, double lowPass = 0.0) {
-    Tone t;
-    t.waveform = w;
-    t.envelope = e;
-    t.gain = gain;
+    Tone t = Tone::make(w, 440.0, e, 0.1, gain);
     t.lowPassHz = lowPass;
     return t;
 }
@@ -139,7 +137,6 @@ SampleBuffer MusicRecipes::menuTheme() {
            "F4 - - - A4 - - - D5 - C5 - A4 - - -", "G4 - - - - - A4 - G4 - E4 - C4 - - -"});
     song.setEcho(3, 0.35, 0.25);
     song.setReverb(1.8, 0.35);
-    song.setPeak(0.8f);
     return song.render();
 }
 
@@ -201,7 +198,6 @@ SampleBuffer MusicRecipes::battleThemeOne() {
     lines(song, leadId, 12, {riff.at(0), riff.at(1), riff.at(2), "F#5 - A5 - D6 - - - C6 - B5 - A5 - - -"});
     song.setEcho(3, 0.25, 0.15);
     song.setReverb(0.9, 0.2);
-    song.setPeak(0.8f);
     return song.render();
 }
 
@@ -260,7 +256,6 @@ SampleBuffer MusicRecipes::battleThemeTwo() {
           {theme.at(0), theme.at(1), theme.at(2), "G#5 - - - B5 - - - D6 - C6 - B5 - G#5 -"});
     song.setEcho(3, 0.3, 0.15);
     song.setReverb(1.0, 0.2);
-    song.setPeak(0.8f);
     return song.render();
 }
 

@@ -26,6 +26,9 @@ struct Tone {
     double startPhase = 0.0;
     std::uint32_t seed = 1;
 
+    // A voice of the given shape, pitch, envelope, held length and gain; the rest as default.
+    static Tone make(Waveform waveform, double hz, Envelope envelope, double gate, double gain = 1.0);
+
     double duration() const { return gate + envelope.release; }
 
     // Adds the voice to `out` from sample `start` on, scaled by `velocity`; `wrap` makes a voice
