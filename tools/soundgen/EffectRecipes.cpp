@@ -48,7 +48,7 @@ SampleBuffer EffectRecipes::buttonClick() {
     tick.sweepSeconds = 0.03;
     tick.renderAt(out, 0.0);
 
-    Tone snap = Tone::make(Waveform::Noise, 440.0, {0.0005, 0.008, 0.0, 0.004}, 0.008, 0.35);
+    Tone snap = Tone::make(Waveform::Noise, 0.0, {0.0005, 0.008, 0.0, 0.004}, 0.008, 0.35);
     snap.highPassHz = 3000.0;
     snap.seed = 11;
     snap.renderAt(out, 0.0);
@@ -64,7 +64,7 @@ SampleBuffer EffectRecipes::spawn() {
     rise.lowPassEndHz = 3200.0;
     rise.renderAt(out, 0.0);
 
-    Tone whoosh = Tone::make(Waveform::Noise, 440.0, {0.35, 0.2, 0.3, 0.25}, 0.45, 0.35);
+    Tone whoosh = Tone::make(Waveform::Noise, 0.0, {0.35, 0.2, 0.3, 0.25}, 0.45, 0.35);
     whoosh.lowPassHz = 500.0;
     whoosh.lowPassEndHz = 6000.0;
     whoosh.seed = 21;
@@ -129,7 +129,7 @@ SampleBuffer EffectRecipes::shield() {
 
 SampleBuffer EffectRecipes::freeze() {
     SampleBuffer out(kRate);
-    Tone frost = Tone::make(Waveform::Noise, 440.0, {0.02, 0.35, 0.25, 0.35}, 0.4, 0.3);
+    Tone frost = Tone::make(Waveform::Noise, 0.0, {0.02, 0.35, 0.25, 0.35}, 0.4, 0.3);
     frost.highPassHz = 4000.0;
     frost.lowPassHz = 12000.0;
     frost.lowPassEndHz = 6000.0;
@@ -188,7 +188,7 @@ SampleBuffer EffectRecipes::explosion() {
     thump.sweepSeconds = 0.35;
     thump.renderAt(out, 0.0);
 
-    Tone blast = Tone::make(Waveform::Noise, 440.0, {0.003, 0.7, 0.2, 0.9}, 0.5, 0.75);
+    Tone blast = Tone::make(Waveform::Noise, 0.0, {0.003, 0.7, 0.2, 0.9}, 0.5, 0.75);
     blast.lowPassHz = 5000.0;
     blast.lowPassEndHz = 180.0;
     blast.seed = 41;

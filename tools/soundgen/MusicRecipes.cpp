@@ -14,9 +14,9 @@ Envelope env(double attack, double decay, double sustain, double release) {
     return Envelope{attack, decay, sustain, release};
 }
 
-// An instrument voice: its pitch and held length come from each note.
+// An instrument voice: its pitch and held length come from each note; noise voices are white.
 Tone voice(Waveform w, Envelope e, double gain, double lowPass = 0.0) {
-    Tone t = Tone::make(w, 440.0, e, 0.1, gain);
+    Tone t = Tone::make(w, w == Waveform::Noise ? 0.0 : 440.0, e, 0.1, gain);
     t.lowPassHz = lowPass;
     return t;
 }

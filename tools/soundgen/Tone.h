@@ -12,7 +12,7 @@ namespace soundgen {
 // sweep, vibrato and one-pole filters whose low-pass cutoff may glide over the voice's length.
 struct Tone {
     Waveform waveform = Waveform::Sine;
-    double hz = 440.0;
+    double hz = 440.0;         // for noise: 0 is white noise, above 0 the rate it changes value at
     double sweepToHz = 0.0;    // pitch at the end of the sweep; 0 keeps the pitch steady
     double sweepSeconds = 0.0; // 0 sweeps over the whole voice
     double vibratoHz = 0.0;
