@@ -1,10 +1,26 @@
+#include "engine/display/Stage.h"
 #include "game/utils/ProgressBar.h"
 #include "game/utils/math/MathUtils.h"
 #include "game/utils/math/Vector2d.h"
 
 #include <QtTest>
 
+#include <QPainter>
+
 #include <numbers>
+
+namespace {
+kf::Texture solid(double w, double h, QColor color) {
+    QPixmap p(static_cast<int>(w), static_cast<int>(h));
+    p.fill(color);
+    return kf::Texture(p);
+}
+// A bar whose fill picture has the given size (the base is the same size).
+std::unique_ptr<ProgressBar> makeBar(double w, double h) {
+    return std::make_unique<ProgressBar>(solid(w, h, QColor(0x55, 0x55, 0x55)),
+                                         solid(w, h, QColor(0x6B, 0x8E, 0x23)));
+}
+} // namespace
 
 class TestMathAndBar : public QObject {
     Q_OBJECT
@@ -105,7 +121,8 @@ private slots:
     }
     void barFill() {
         QFETCH(double, value);
-        ProgressBar bar(QSizeF(200, 10));
+        auto barPtr = makeBar(200, 10);
+        ProgressBar& bar = *barPtr;
         bar.setMaximum(100);
         bar.setValue(value);
         QTEST(bar.value(), "stored");
@@ -114,13 +131,15 @@ private slots:
     }
 
     void newBarShowsItsWholeFill() {
-        ProgressBar bar(QSizeF(64, 6));
+        auto barPtr = makeBar(64, 6);
+        ProgressBar& bar = *barPtr;
         QCOMPARE(bar.clipRect(), QRectF(0, 0, 64, 6));
         QCOMPARE(bar.baseMaskRect(), QRectF(0, 0, 64, 6));
     }
 
     void changingMaximumWaitsForTheNextValue() {
-        ProgressBar bar(QSizeF(100, 5));
+        auto barPtr = makeBar(100, 5);
+        ProgressBar& bar = *barPtr;
         bar.setMaximum(100);
         bar.setValue(50);
         bar.setMaximum(200);
@@ -130,7 +149,8 @@ private slots:
     }
 
     void healthBarSetUp() {
-        ProgressBar bar(QSizeF(60, 8));
+        auto barPtr = makeBar(60, 8);
+        ProgressBar& bar = *barPtr;
         bar.setMinimum(0);
         bar.setMaximum(80);
         bar.setValue(80);
@@ -145,13 +165,41 @@ private slots:
         QCOMPARE(bar.fillYOffset(), 2.0);
     }
 
+    void clipIsAppliedToTheFillContainer() {
+        auto barPtr = makeBar(100, 10);
+        ProgressBar& bar = *barPtr;
+        bar.setMaximum(100);
+        bar.setValue(30);
+        QCOMPARE(bar.fillImg()->parent()->clipRect(), std::optional<QRectF>(QRectF(0, 0, 30, 10)));
+        QCOMPARE(bar.numChildren(), 2);
+        QCOMPARE(bar.getChildAt(0), bar.baseImg());
+    }
+
+    // Drawn as a player sees it: a 60 % health bar over its base.
+    void rendersPartialFill() {
+        kf::Stage stage;
+        stage.setColor(QColor(0xF4, 0xEC, 0xD8));
+        auto* bar = new ProgressBar(solid(200, 20, QColor(0x40, 0x40, 0x40)),
+                                    solid(200, 20, QColor(0x6B, 0x8E, 0x23)));
+        bar->setMaximum(100);
+        bar->setValue(60);
+        bar->setPosition(100, 100);
+        stage.addChild(bar);
+        const QImage frame = stage.renderToImage();
+        frame.save(QStringLiteral(KF_BINARY_DIR "/progressbar.png"));
+        QCOMPARE(frame.pixelColor(150, 110), QColor(0x6B, 0x8E, 0x23)); // inside the fill
+        QCOMPARE(frame.pixelColor(250, 110), QColor(0x40, 0x40, 0x40)); // base past the fill
+        QCOMPARE(frame.pixelColor(50, 50), QColor(0xF4, 0xEC, 0xD8));
+    }
+
     void zeroMaximumHidesTheFill() {
-        ProgressBar bar(QSizeF(60, 8));
+        auto barPtr = makeBar(60, 8);
+        ProgressBar& bar = *barPtr;
         bar.setValue(10);
         QCOMPARE(bar.value(), 0);
         QCOMPARE(bar.clipRect().width(), 0.0);
     }
 };
 
-QTEST_GUILESS_MAIN(TestMathAndBar)
+QTEST_MAIN(TestMathAndBar)
 #include "tst_mathandbar.moc"
