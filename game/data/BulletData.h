@@ -35,8 +35,8 @@ public:
     };
     static constexpr int PRIMARY_WEAPONS = 4;
     static constexpr Weapon WEAPONS[PRIMARY_WEAPONS] = {
-        {"GunBullet", 1, NORMAL_BULLET_DAMAGE, BULLET_SPEED, 1, 1, 1},             // "Normal Bullets"
-        {"GunBullet", 1, 2 * NORMAL_BULLET_DAMAGE, ONE_SHOT_BULLET_SPEED, 2, 2, 1}, // "ONE SHOT"
+        {"GunBullet", 1, NORMAL_BULLET_DAMAGE, BULLET_SPEED, 1, 1, 1},                // "Normal Bullets"
+        {"GunBullet", 1, 2 * NORMAL_BULLET_DAMAGE, ONE_SHOT_BULLET_SPEED, 2, 2, 1},   // "ONE SHOT"
         {"GunBullet", 0.8, NORMAL_BULLET_DAMAGE, THREE_SHOT_BULLET_SPEED, 1.2, 1, 3}, // "3 SHOT"
         {"Shotgun_bullet_blue", 1, 4 * NORMAL_BULLET_DAMAGE, SHOT_GUN_BULLET_SPEED, 2.5, 1, 1}, // "SHOT GUN"
     };

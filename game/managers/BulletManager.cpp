@@ -20,8 +20,8 @@
 #include <numbers>
 
 BulletManager::BulletManager(kf::Space& space, kf::InteractionType bulletCollisionType,
-                             kf::InteractionType botBulletType, kf::DisplayObject* container, GameHud* gameHud,
-                             Tank* tank, QObject* parent)
+                             kf::InteractionType botBulletType, kf::DisplayObject* container,
+                             GameHud* gameHud, Tank* tank, QObject* parent)
     : QObject(parent), m_space(space), m_bulletType(bulletCollisionType), m_botBulletType(botBulletType),
       m_container(container), m_tank(tank), m_hudControls(gameHud), m_controls(&m_hudControls) {
     m_pool = std::make_unique<DisplayObjectPool>([] { return new Bullet(); }, BulletData::POOL_SIZE);
@@ -31,7 +31,8 @@ BulletManager::BulletManager(kf::Space& space, kf::InteractionType bulletCollisi
     m_others.reserve(BulletData::POOL_SIZE);
     m_triggerSource = Root::root();
     if (m_triggerSource)
-        m_triggerSource->addEventListener(GameEvent::UPGRADE_TRIGGERED, this, &BulletManager::onUpgradeTriggered);
+        m_triggerSource->addEventListener(GameEvent::UPGRADE_TRIGGERED, this,
+                                          &BulletManager::onUpgradeTriggered);
 }
 
 BulletManager::~BulletManager() {
@@ -99,11 +100,36 @@ void BulletManager::unitAim(const QPointF& aim) {
     }
 }
 
-void BulletManager::launch(Bullet* bullet, const Vector2d& start, const Vector2d& velocity, const Vector2d& force) {
+void BulletManager::launch(Bullet* bullet, const Vector2d& start, const Vector2d& velocity,
+                           const Vector2d& force) {
     bullet->setStartPos(start.m_x, start.m_y);
     bullet->setStartVel(velocity.m_x, velocity.m_y, force.m_x, force.m_y);
     if (m_container)
         m_container->addChild(bullet);
+}
+
+void BulletManager::prepareOwn(Bullet* bullet, qint32 weaponID) {
+    bullet->addCollisionType(m_bulletType);
+    bullet->addToSpace(m_space);
+    bullet->isEnemyBullet(false, m_damageUp);
+    bullet->setbulletType(weaponID);
+    m_mine.append(bullet);
+}
+
+void BulletManager::atMuzzle(Bullet* bullet) {
+    // From the muzzle, whatever the deflection.
+    m_start.Initialise(m_tank->x() + m_direction.m_x * BULLET_GUN_OFFSET,
+                       m_tank->y() + m_direction.m_y * BULLET_GUN_OFFSET);
+    bullet->setRotation(std::atan2(m_direction.m_y, m_direction.m_x) - std::numbers::pi / 2);
+}
+
+void BulletManager::sendShot(const Vector2d& velocity, qint32 type) {
+    m_shotEvent.bulletStartPos = m_start;
+    m_shotEvent.bulletVelocity = velocity;
+    m_shotEvent.bulletDamageUp = m_damageUp;
+    m_shotEvent.bulletType = type;
+    m_shotEvent.damageFactor = m_damageFactor;
+    dispatchEvent(m_shotEvent);
 }
 
 void BulletManager::addMyBullet(double deflectionDegrees) {
@@ -112,18 +138,10 @@ void BulletManager::addMyBullet(double deflectionDegrees) {
     Bullet* bullet = takeBullet();
     if (!bullet)
         return;
-    bullet->addCollisionType(m_bulletType);
-    bullet->addToSpace(m_space);
-    bullet->isEnemyBullet(false, m_damageUp);
-    bullet->setbulletType(m_tank->primaryWeaponID);
+    prepareOwn(bullet, m_tank->primaryWeaponID);
     bullet->setDamageCount(quint32(bullet->damageCount() * m_damageFactor));
-    m_mine.append(bullet);
-
     unitAim(GameData::isTapShooting ? m_controls->shootingDirection(m_tank) : m_controls->aimDeflection());
-    // From the muzzle, whatever the deflection.
-    m_start.Initialise(m_tank->x() + m_direction.m_x * BULLET_GUN_OFFSET,
-                       m_tank->y() + m_direction.m_y * BULLET_GUN_OFFSET);
-    bullet->setRotation(std::atan2(m_direction.m_y, m_direction.m_x) - std::numbers::pi / 2);
+    atMuzzle(bullet);
 
     const double vx = m_direction.m_x * bullet->currentBulletSpeed;
     const double vy = m_direction.m_y * bullet->currentBulletSpeed;
@@ -144,12 +162,7 @@ void BulletManager::addMyBullet(double deflectionDegrees) {
         },
         m_tank);
 
-    m_shotEvent.bulletStartPos = m_start;
-    m_shotEvent.bulletVelocity = velocity;
-    m_shotEvent.bulletDamageUp = m_damageUp;
-    m_shotEvent.bulletType = m_tank->primaryWeaponID;
-    m_shotEvent.damageFactor = m_damageFactor;
-    dispatchEvent(m_shotEvent);
+    sendShot(velocity, m_tank->primaryWeaponID);
 }
 
 void BulletManager::onUpgradeTriggered(kf::Event& event) {
@@ -163,13 +176,9 @@ void BulletManager::fireMissile() {
     Bullet* bullet = takeBullet();
     if (!bullet)
         return;
-    bullet->addCollisionType(m_bulletType);
-    bullet->addToSpace(m_space);
-    bullet->isEnemyBullet(false, m_damageUp);
-    bullet->setbulletType(m_tank->secondaryWeaponID);
+    prepareOwn(bullet, m_tank->secondaryWeaponID);
     bullet->setDamageCount(quint32(BulletData::MISSILE_DAMAGE * m_damageFactor));
     bullet->currentBulletSpeed = BulletData::MISSILE_SPEED;
-    m_mine.append(bullet);
 
     QPointF aim;
     if (m_controls->isAimTouched() && m_controls->aimDeflection() != QPointF()) {
@@ -179,19 +188,12 @@ void BulletManager::fireMissile() {
         aim = QPointF(std::cos(heading), std::sin(heading));
     }
     unitAim(aim);
-    m_start.Initialise(m_tank->x() + m_direction.m_x * BULLET_GUN_OFFSET,
-                       m_tank->y() + m_direction.m_y * BULLET_GUN_OFFSET);
-    bullet->setRotation(std::atan2(m_direction.m_y, m_direction.m_x) - std::numbers::pi / 2);
+    atMuzzle(bullet);
     const Vector2d velocity = m_direction.MulScalar(BulletData::MISSILE_SPEED);
     m_force = velocity.MulScalar(0.5);
     launch(bullet, m_start, velocity, m_force);
 
-    m_shotEvent.bulletStartPos = m_start;
-    m_shotEvent.bulletVelocity = velocity;
-    m_shotEvent.bulletDamageUp = m_damageUp;
-    m_shotEvent.bulletType = m_tank->secondaryWeaponID;
-    m_shotEvent.damageFactor = m_damageFactor;
-    dispatchEvent(m_shotEvent);
+    sendShot(velocity, m_tank->secondaryWeaponID);
 }
 
 void BulletManager::addOppBullet(const QVariantMap& record) {
@@ -251,12 +253,14 @@ void BulletManager::setIsDamageUp(bool value) {
     m_damageUp = value;
     m_damageFactor = value ? 2 : 1;
     if (value)
-        m_damageUpEnd = kf::Juggler::main().delayedCall(bulletDamageRetentionTime, [this] { setIsDamageUp(false); }, this);
+        m_damageUpEnd = kf::Juggler::main().delayedCall(
+            bulletDamageRetentionTime, [this] { setIsDamageUp(false); }, this);
 }
 
 void BulletManager::despose() {
     if (m_triggerSource)
-        m_triggerSource->removeEventListener(GameEvent::UPGRADE_TRIGGERED, this, &BulletManager::onUpgradeTriggered);
+        m_triggerSource->removeEventListener(GameEvent::UPGRADE_TRIGGERED, this,
+                                             &BulletManager::onUpgradeTriggered);
     m_triggerSource = nullptr;
     kf::Juggler::main().removeByOwner(this);
     for (Bullet* bullet : m_mine) {

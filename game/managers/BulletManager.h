@@ -43,8 +43,9 @@ class BulletManager : public QObject, public kf::EventDispatcher {
 public:
     static constexpr double BULLET_GUN_OFFSET = 55;
 
-    BulletManager(kf::Space& space, kf::InteractionType bulletCollisionType, kf::InteractionType botBulletType,
-                  kf::DisplayObject* container, GameHud* gameHud, Tank* tank, QObject* parent = nullptr);
+    BulletManager(kf::Space& space, kf::InteractionType bulletCollisionType,
+                  kf::InteractionType botBulletType, kf::DisplayObject* container, GameHud* gameHud,
+                  Tank* tank, QObject* parent = nullptr);
     ~BulletManager() override;
 
     // Reads the controls from elsewhere than the HUD (tests, tools).
@@ -78,6 +79,11 @@ private:
     // The unit vector of the aim; with no deflection, the way the turret faces.
     void unitAim(const QPointF& aim);
     void stepList(QVector<Bullet*>& list, double elapsedTime);
+    // An own shot: interaction type, into the space, own look, weapon values, the own list.
+    void prepareOwn(Bullet* bullet, qint32 weaponID);
+    // Start point at the muzzle along the unit aim, and the drawn rotation.
+    void atMuzzle(Bullet* bullet);
+    void sendShot(const Vector2d& velocity, qint32 type);
 
     kf::Space& m_space;
     kf::InteractionType m_bulletType;

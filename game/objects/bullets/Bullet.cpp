@@ -77,7 +77,8 @@ void Bullet::setPicture(const kf::Texture& texture, double scale) {
 void Bullet::setbulletType(qint32 weaponID) {
     if (weaponID >= 0 && weaponID < BulletData::PRIMARY_WEAPONS) {
         const BulletData::Weapon& weapon = BulletData::WEAPONS[weaponID];
-        setPicture(QLatin1String(weapon.picture) == QLatin1String("GunBullet") ? m_gun : m_shotgun, weapon.scale);
+        setPicture(QLatin1String(weapon.picture) == QLatin1String("GunBullet") ? m_gun : m_shotgun,
+                   weapon.scale);
         m_damage = weapon.damage;
         currentBulletSpeed = weapon.speed;
         rateDelayFactor = weapon.delayFactor;

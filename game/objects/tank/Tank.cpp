@@ -146,12 +146,13 @@ void Tank::buildPlayParts() {
     m_healthBar->setMinimum(0);
     m_healthBar->setMaximum(m_healthLimit);
     m_healthBar->setFillYOffset(2);
-    m_healthBar->setBaseMaskRect(QRectF(0, 0, m_healthBar->fillImg()->width(), m_healthBar->baseImg()->height() + 5));
+    m_healthBar->setBaseMaskRect(
+        QRectF(0, 0, m_healthBar->fillImg()->width(), m_healthBar->baseImg()->height() + 5));
     m_healthBar->setValue(m_health);
     addChild(m_healthBar);
 
-    const QString names[] = {QStringLiteral("Red"), QStringLiteral("Golden"), QStringLiteral("Red_GoldenGlow"),
-                             QStringLiteral("Green")};
+    const QString names[] = {QStringLiteral("Red"), QStringLiteral("Golden"),
+                             QStringLiteral("Red_GoldenGlow"), QStringLiteral("Green")};
     for (int i = 0; i < 4; ++i) {
         auto* arrow = new kf::Image(texture(m_assets, names[i]));
         // The pivot lies 80 px below the picture's centre, so turning the arrow circles the tank.
@@ -167,8 +168,8 @@ void Tank::disposeTank() {
     if (m_speedUpEnd)
         kf::Juggler::main().remove(m_speedUpEnd);
     m_speedUpEnd = nullptr;
-    kf::DisplayObject* parts[] = {m_glow, m_hull, m_turret, m_nitrous, m_healthBar, m_arrows[0], m_arrows[1],
-                                  m_arrows[2], m_arrows[3], m_coinClip};
+    kf::DisplayObject* parts[] = {m_glow,      m_hull,      m_turret,    m_nitrous,   m_healthBar,
+                                  m_arrows[0], m_arrows[1], m_arrows[2], m_arrows[3], m_coinClip};
     for (kf::DisplayObject* part : parts) {
         if (part)
             part->dispose();
@@ -212,7 +213,8 @@ void Tank::applyGlowLook() {
 
 void Tank::initTankMechanics(kf::Space& space, kf::InteractionType tankCollisionType) {
     m_body = space.createBody(kf::Body::Kind::Dynamic, QPointF(m_tankPos.m_x, m_tankPos.m_y));
-    m_body->addShape(kf::Shape::circle(BODY_RADIUS).setFilter(COLLISION_GROUP, COLLISION_MASK).setElasticity(1));
+    m_body->addShape(
+        kf::Shape::circle(BODY_RADIUS).setFilter(COLLISION_GROUP, COLLISION_MASK).setElasticity(1));
     m_body->setMass(TankProp::TANK_MASS);
     m_body->addInteractionType(tankCollisionType);
     m_body->setUserData(QPointer<Tank>(this));
@@ -324,7 +326,8 @@ void Tank::shoot(const Vector2d& direction) {
 }
 
 void Tank::fadeParts(double alpha, double seconds) {
-    for (kf::DisplayObject* part : {static_cast<kf::DisplayObject*>(m_hull), static_cast<kf::DisplayObject*>(m_turret)}) {
+    for (kf::DisplayObject* part :
+         {static_cast<kf::DisplayObject*>(m_hull), static_cast<kf::DisplayObject*>(m_turret)}) {
         if (!part)
             continue;
         // Only the fade: a running recoil of the turret stays.
@@ -355,7 +358,8 @@ void Tank::showCoinsCollectionAnim() {
     if (m_coinShowing)
         return;
     if (!m_coinClip) {
-        m_coinClip = clip(m_assets, QStringLiteral("Collecting_effect_animation/Collecting_effect_00"), CoinClipFps);
+        m_coinClip =
+            clip(m_assets, QStringLiteral("Collecting_effect_animation/Collecting_effect_00"), CoinClipFps);
         m_coinClip->setLoop(false);
         m_coinClip->setPivot(m_coinClip->width() / 2, m_coinClip->height() / 2);
         m_coinClip->addEventListener(kf::MovieClip::COMPLETE, [this](kf::Event&) {
@@ -459,7 +463,8 @@ void Tank::setIsSpeedUp(bool value) {
             m_nitrous->play();
             kf::Juggler::main().add(m_nitrous, m_nitrous);
         }
-        m_speedUpEnd = kf::Juggler::main().delayedCall(speedUpDuration, [this] { setIsSpeedUp(false); }, this);
+        m_speedUpEnd = kf::Juggler::main().delayedCall(
+            speedUpDuration, [this] { setIsSpeedUp(false); }, this);
         return;
     }
     m_speedUp = false;
@@ -479,7 +484,8 @@ void Tank::hitBullet(qint32 damage) {
         return;
     if (m_states.current == TankStates::SHIELD_STATE) {
         setShieldHealth(m_shieldHealth - damage);
-        log(this, "ShieldHealth", m_shieldHealth, "ShieldCapacity:", m_shieldCapacity, "TankHealth:", m_health);
+        log(this, "ShieldHealth", m_shieldHealth, "ShieldCapacity:", m_shieldCapacity,
+            "TankHealth:", m_health);
         dispatch(m_hitEvent);
         return;
     }

@@ -52,11 +52,13 @@ void TankDemolishState::scheduleRespawn(const QList<QPointF>& points) {
         log("TankDemolishState", "no spawn points, respawning in place");
         m_spawnPoint = QPointF(m_tank->tankPos().m_x, m_tank->tankPos().m_y);
     } else {
-        const auto index = qsizetype(std::floor(QRandomGenerator::global()->generateDouble() * points.size()));
+        const auto index =
+            qsizetype(std::floor(QRandomGenerator::global()->generateDouble() * points.size()));
         m_spawnPoint = points.at(std::min(index, points.size() - 1));
     }
     // Owned by the tank: a respawn due after the tank is gone never runs.
-    kf::Juggler::main().delayedCall(RESPAWN_DELAY, [this] { respawn(); }, m_tank);
+    kf::Juggler::main().delayedCall(
+        RESPAWN_DELAY, [this] { respawn(); }, m_tank);
 }
 
 void TankDemolishState::respawn() {

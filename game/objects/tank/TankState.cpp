@@ -7,8 +7,8 @@
 
 kf::MovieClip* TankState::buildClip(const QString& prefix, double fps, bool loop, bool onTop) {
     freeClip();
-    const QVector<kf::Texture> frames = m_tank->assets() ? m_tank->assets()->getTextures(prefix)
-                                                         : QVector<kf::Texture>();
+    const QVector<kf::Texture> frames =
+        m_tank->assets() ? m_tank->assets()->getTextures(prefix) : QVector<kf::Texture>();
     m_clip = new kf::MovieClip(frames, fps);
     m_clip->setLoop(loop);
     m_clip->setPivot(m_clip->width() / 2, m_clip->height() / 2);

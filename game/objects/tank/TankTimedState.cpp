@@ -6,7 +6,8 @@
 
 void TankTimedState::startTimer() {
     stopTimer();
-    m_timer = kf::Juggler::main().delayedCall(TICK_SECONDS, [] {}, m_tank, TICKS);
+    m_timer = kf::Juggler::main().delayedCall(
+        TICK_SECONDS, [] {}, m_tank, TICKS);
     m_running = true;
 }
 

@@ -39,7 +39,8 @@ struct Battle {
         tank = idleTank(space, model, Vector2d(400, 400));
         tank->primaryWeaponID = weapon;
         tank->secondaryWeaponID = 4;
-        bullets = std::make_unique<BulletManager>(space, BulletType, BotBulletType, &container, nullptr, tank.get());
+        bullets = std::make_unique<BulletManager>(space, BulletType, BotBulletType, &container, nullptr,
+                                                  tank.get());
         bullets->setControls(&controls);
         bullets->addEventListener(GamePlayEvent::BULLET_SHOT,
                                   [this](kf::Event& e) { shots.append(static_cast<GamePlayEvent&>(e)); });
@@ -63,7 +64,12 @@ private slots:
 
     void poolHandsOutLastReturnedFirst() {
         int made = 0;
-        DisplayObjectPool pool([&made] { ++made; return new kf::Sprite(); }, 3);
+        DisplayObjectPool pool(
+            [&made] {
+                ++made;
+                return new kf::Sprite();
+            },
+            3);
         QCOMPARE(made, 3);
         QCOMPARE(pool.counter(), 3);
         kf::DisplayObject* a = pool.getObject();
@@ -230,14 +236,16 @@ private slots:
         QCOMPARE(battle.shots.size(), 13);
         QCOMPARE(battle.shots.last().bulletType, 4);
         Bullet* bullet = battle.bullets->myBullets().last();
-        QVERIFY(bullet->isMissile() && bullet->missileImage()->visible() && !bullet->bulletImage()->visible());
+        QVERIFY(bullet->isMissile() && bullet->missileImage()->visible() &&
+                !bullet->bulletImage()->visible());
         QCOMPARE(bullet->damageCount(), 20u);
         QVERIFY(std::abs(bullet->body()->velocity().y() - 200) < 0.01);
         QVERIFY(std::abs(bullet->body()->constantForce().y() - 100) < 1e-9);
         for (int i = 0; i < 60; ++i)
             battle.space.step(1.0 / 60);
         // Mass 1: the force of half the launch velocity adds 100 px/s in a second.
-        QVERIFY2(std::abs(bullet->body()->velocity().y() - 300) < 2, qPrintable(QString::number(bullet->body()->velocity().y())));
+        QVERIFY2(std::abs(bullet->body()->velocity().y() - 300) < 2,
+                 qPrintable(QString::number(bullet->body()->velocity().y())));
         Root::setRoot(nullptr);
     }
 
@@ -250,13 +258,15 @@ private slots:
         QCOMPARE(bullet->damageCount(), 20u);
         QCOMPARE(bullet->bulletReflectionsCount, 2u);
         QVERIFY(bullet->enemyBullet() && bullet->redClip()->visible() && !bullet->blueClip()->visible());
-        QVERIFY(std::abs(bullet->body()->velocity().x() - 30) < 1e-3 && std::abs(bullet->body()->velocity().y() + 40) < 1e-3);
+        QVERIFY(std::abs(bullet->body()->velocity().x() - 30) < 1e-3 &&
+                std::abs(bullet->body()->velocity().y() + 40) < 1e-3);
         QVERIFY(battle.shots.isEmpty());
     }
 
     void badOpponentRecordsAreDropped_data() {
         QTest::addColumn<QVariantMap>("record");
-        const QVariantMap good{{"x", 1.0}, {"y", 1.0}, {"xv", 1.0}, {"yv", 1.0}, {"bdu", false}, {"bt", 0.0}, {"df", 1.0}};
+        const QVariantMap good{{"x", 1.0},     {"y", 1.0},  {"xv", 1.0}, {"yv", 1.0},
+                               {"bdu", false}, {"bt", 0.0}, {"df", 1.0}};
         QVariantMap r = good;
         r["xv"] = qQNaN();
         QTest::newRow("NaN velocity") << r;
@@ -283,7 +293,8 @@ private slots:
         battle.bullets->addBotBullet(0, 0, 100, 0, 7.9);
         Bullet* bullet = battle.bullets->otherBullets()[0];
         QCOMPARE(bullet->damageCount(), 7u);
-        QVERIFY(bullet->body()->hasInteractionType(BotBulletType) && !bullet->body()->hasInteractionType(BulletType));
+        QVERIFY(bullet->body()->hasInteractionType(BotBulletType) &&
+                !bullet->body()->hasInteractionType(BulletType));
         QVERIFY(!bullet->redClip()->visible() && !bullet->blueClip()->visible());
     }
 
@@ -353,8 +364,13 @@ private slots:
                                  [&crossings](kf::Body&, kf::Body&, kf::Arbiter&) { ++crossings; });
         battle.aim(QPointF(1, 0));
         battle.bullets->addMyBullet(0);
-        battle.bullets->addOppBullet(
-            {{"x", 650.0}, {"y", 400.0}, {"xv", -1200.0}, {"yv", 0.0}, {"bdu", false}, {"bt", 0.0}, {"df", 1.0}});
+        battle.bullets->addOppBullet({{"x", 650.0},
+                                      {"y", 400.0},
+                                      {"xv", -1200.0},
+                                      {"yv", 0.0},
+                                      {"bdu", false},
+                                      {"bt", 0.0},
+                                      {"df", 1.0}});
         battle.controls.aimHeld = false;
         for (int i = 0; i < 30; ++i)
             battle.step();

@@ -88,7 +88,8 @@ inline void run(Tank& tank, double seconds, double step = 1.0 / 60) {
 }
 
 // A battle tank of a model, with its body, spawned and idle.
-inline std::unique_ptr<Tank> idleTank(kf::Space& space, quint32 model = 0, const Vector2d& at = Vector2d(100, 100)) {
+inline std::unique_ptr<Tank> idleTank(kf::Space& space, quint32 model = 0,
+                                      const Vector2d& at = Vector2d(100, 100)) {
     GameData::currentTankNum = model;
     auto tank = std::make_unique<Tank>();
     tank->setTankType(model);

@@ -29,8 +29,9 @@ class TestTank : public QObject {
     QStringList m_events;
     void listen(Tank& tank) {
         m_events.clear();
-        for (const QString& type : {GamePlayEvent::TANK_HIT, GamePlayEvent::TANK_KILLED, GamePlayEvent::TROPHY_DROP_EVENT,
-                                    GamePlayEvent::SHIELD_OVER, GamePlayEvent::TANK_SPAWN})
+        for (const QString& type :
+             {GamePlayEvent::TANK_HIT, GamePlayEvent::TANK_KILLED, GamePlayEvent::TROPHY_DROP_EVENT,
+              GamePlayEvent::SHIELD_OVER, GamePlayEvent::TANK_SPAWN})
             tank.addEventListener(type, [this, type](kf::Event&) { m_events << type; });
     }
 

@@ -58,8 +58,9 @@ private slots:
         kf::Stage stage;
         stage.setColor(QColor(0xF5, 0xEC, 0xD7));
         kf::Space space;
-        const QString states[] = {TankStates::SPAWN_STATE, TankStates::IDLE_STATE, TankStates::SHIELD_STATE,
-                                  TankStates::FREEZE_STATE, TankStates::DEMOLISH_STATE, QStringLiteral("speedUp")};
+        const QString states[] = {TankStates::SPAWN_STATE,    TankStates::IDLE_STATE,
+                                  TankStates::SHIELD_STATE,   TankStates::FREEZE_STATE,
+                                  TankStates::DEMOLISH_STATE, QStringLiteral("speedUp")};
         std::vector<std::unique_ptr<Tank>> tanks;
         for (int i = 0; i < 6; ++i) {
             auto tank = idleTank(space, quint32(i % 5), Vector2d(140 + i * 200, 200));
@@ -96,11 +97,17 @@ private slots:
         // Bullets of each kind in a row below.
         kf::Sprite layer;
         FakeControls controls;
-        BulletManager bullets(space, kf::InteractionType(1), kf::InteractionType(2), &layer, nullptr, tanks[1].get());
+        BulletManager bullets(space, kf::InteractionType(1), kf::InteractionType(2), &layer, nullptr,
+                              tanks[1].get());
         bullets.setControls(&controls);
         for (int k = 0; k < 4; ++k)
-            bullets.addOppBullet({{"x", 200.0 + k * 120}, {"y", 520.0}, {"xv", 0.0}, {"yv", 1.0}, {"bdu", k == 1},
-                                  {"bt", double(k)}, {"df", 1.0}});
+            bullets.addOppBullet({{"x", 200.0 + k * 120},
+                                  {"y", 520.0},
+                                  {"xv", 0.0},
+                                  {"yv", 1.0},
+                                  {"bdu", k == 1},
+                                  {"bt", double(k)},
+                                  {"df", 1.0}});
         bullets.addBotBullet(700, 520, 0, 1, 5);
         tanks[1]->secondaryWeaponID = 4;
         tanks[1]->kf::Sprite::setPosition(900, 470);
