@@ -1,6 +1,7 @@
 #include "game/utils/Utils.h"
 
 #include "engine/runtime/LocalStore.h"
+#include "engine/runtime/SaveDialog.h"
 #include "game/core/ServiceHooks.h"
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
@@ -185,4 +186,8 @@ std::optional<QString> Utils::getMatchName(qint64 matchTypeID) {
     default:
         return std::nullopt;
     }
+}
+
+QString Utils::saveImageToDevice(const QImage& picture) {
+    return kf::SaveDialog::saveImage(picture, QStringLiteral("WinScreen.png"));
 }
