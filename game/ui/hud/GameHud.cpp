@@ -294,6 +294,9 @@ void GameHud::finishHide() {
          std::initializer_list<kf::DisplayObject*>{m_back.data(), m_bottomLeft.data(), m_bottomRight.data()})
         if (part)
             part->removeFromParent(true);
+    m_back = nullptr;
+    m_bottomLeft = nullptr;
+    m_bottomRight = nullptr;
     m_padTouched = false;
     removeEventListener(kf::Button::TRIGGERED, this, &GameHud::onTriggered);
     if (HudLinks::uiState() == UIStates::SINGLEPLAYER_SECTION_STATE && HudLinks::enterUIState)
