@@ -48,6 +48,8 @@ public:
 
     static constexpr double W = 1280, H = 720;
     static constexpr double PadMargin = 25;
+    // The right player bar ends left of the back button.
+    static constexpr double RightBarEnd = 1212;
     static inline const QPointF LeftTrophySpot{40, 115};
     static inline const QPointF RightTrophySpot{1213, 115};
 

@@ -19,7 +19,7 @@ public:
         MatchTicker::defaultMode = MatchTicker::Mode::Manual;
         kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
         store = std::make_unique<kf::AssetManager>();
-        for (const char* folder : {"permcontent", "singleplayercontent", "game_effects_layers"})
+        for (const char* folder : {"fonts", "permcontent", "singleplayercontent", "game_effects_layers"})
             store->enqueue(QString::fromLatin1(folder));
         QSignalSpy done(store.get(), &kf::AssetManager::completed);
         store->loadQueue();

@@ -243,7 +243,8 @@ private slots:
         QCOMPARE(shown(hud->leftMark()) && shown(hud->rightMark()), want.contains("marks"));
         QVERIFY(!shown(hud->trophy()));
         QVERIFY(shown(hud->blueOverlay()));
-        QCOMPARE(hud->rightBar()->x() + hud->rightBar()->width(), 1280.0);
+        QCOMPARE(hud->rightBar()->x() + hud->rightBar()->width(), GameHud::RightBarEnd);
+        QVERIFY(hud->rightBar()->bounds(nullptr).right() <= hud->backButton()->x());
     }
 
     void coinMatchBarsAndClock() {

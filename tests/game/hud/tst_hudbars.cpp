@@ -195,6 +195,9 @@ private slots:
         QVERIFY(bar->fillRatio() > ratio - 1e-9 || ratio == 1.0);
         HudFixture::advance(0.15);
         QCOMPARE(bar->fillRatio(), ratio);
+        // The fill is drawn from its left end over that fraction of its length.
+        QCOMPARE(bar->fill()->clipRect()->width(), bar->fill()->size().width() * ratio);
+        QCOMPARE(bar->fill()->clipRect()->left(), 0.0);
         QCOMPARE(bar->scoreText(), score);
     }
 
@@ -249,6 +252,8 @@ private slots:
         // The default ease empties it fast first: past the halfway mark at half time.
         QVERIFY(bar->fillRatio() < 0.3);
         QVERIFY(bar->fillRatio() > 0);
+        auto* fill = static_cast<kf::Image*>(bar->getChildAt(1));
+        QCOMPARE(fill->clipRect()->width(), fill->size().width() * bar->fillRatio());
         QCOMPARE(completes, 0);
         HudFixture::advance(5.05);
         QCOMPARE(bar->fillRatio(), 0.0);
