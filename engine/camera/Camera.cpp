@@ -24,7 +24,8 @@ double clampAxis(double origin, double low, double high, double zoom, double vie
 
 Camera::Camera(DisplayObject* container, DisplayObject* focusTarget, bool running, const QSizeF& viewport,
                QObject* parent)
-    : QObject(parent), m_container(container), m_target(focusTarget), m_viewport(viewport), m_running(running) {
+    : QObject(parent), m_container(container), m_target(focusTarget), m_viewport(viewport),
+      m_running(running) {
     if (const auto point = targetPoint())
         m_tracking = *point;
 }

@@ -79,7 +79,8 @@ double Joystick::minOffsetX() const {
 }
 
 double Joystick::minOffsetY() const {
-    const double reach = std::max(m_base->size().height() / 2, travelRadius() + m_handle->size().height() / 2);
+    const double reach =
+        std::max(m_base->size().height() / 2, travelRadius() + m_handle->size().height() / 2);
     return reach * std::abs(scaleY());
 }
 

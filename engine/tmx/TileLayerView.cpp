@@ -14,10 +14,10 @@ namespace {
 // One tile to paint: where its picture comes from and how it lands in the layer (pixels).
 struct TileDraw {
     const Texture* picture = nullptr;
-    QRectF source;       // in the picture's atlas pixels
-    QSizeF size;         // the tile's own size (before the diagonal flip)
-    QTransform toLayer;  // tile space (0, 0, size) to layer space
-    QRectF area;         // the tile's rectangle in layer space
+    QRectF source;      // in the picture's atlas pixels
+    QSizeF size;        // the tile's own size (before the diagonal flip)
+    QTransform toLayer; // tile space (0, 0, size) to layer space
+    QRectF area;        // the tile's rectangle in layer space
 };
 
 // The tile space to cell transform of the flip bits: diagonal (swap x and y) first, then
@@ -69,10 +69,14 @@ void TileLayerView::buildChunk(const TmxMap& map, const TmxTileLayer& layer, con
     const int x0 = cx * m_chunkTiles, y0 = cy * m_chunkTiles;
     const int x1 = std::min(layer.width, x0 + m_chunkTiles), y1 = std::min(layer.height, y0 + m_chunkTiles);
 
+    // The chunk's own cells, then one more column and row of the neighbours' cells: they give
+    // the picture a one-pixel overlap into the next chunk, so no background shows through the
+    // seam between two chunks drawn at a fractional position (any zoom but 1).
     QVector<TileDraw> draws;
+    QVector<TileDraw> overlap;
     QRectF area;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
+    for (int y = y0; y < std::min(layer.height, y1 + 1); ++y) {
+        for (int x = x0; x < std::min(layer.width, x1 + 1); ++x) {
             const quint32 gid = layer.gidAt(x, y);
             if (gid == 0)
                 continue;
@@ -108,14 +112,21 @@ void TileLayerView::buildChunk(const TmxMap& map, const TmxTileLayer& layer, con
             draw.size = tile;
             draw.toLayer = flipTransform(flips, tile) * QTransform::fromTranslate(corner.x(), corner.y());
             draw.area = QRectF(corner, placed);
-            area = draws.isEmpty() ? draw.area : area.united(draw.area);
-            draws.append(draw);
+            if (x < x1 && y < y1) {
+                area = draws.isEmpty() ? draw.area : area.united(draw.area);
+                draws.append(draw);
+            } else {
+                overlap.append(draw);
+            }
         }
     }
     if (draws.isEmpty())
         return;
 
-    const QRect pixels = area.toAlignedRect();
+    const QRect pixels = area.toAlignedRect().adjusted(0, 0, 1, 1);
+    for (const TileDraw& draw : overlap)
+        if (draw.area.intersects(QRectF(pixels)))
+            draws.append(draw);
     QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {

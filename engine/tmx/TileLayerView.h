@@ -11,7 +11,9 @@ namespace kf {
 // One tile layer of a map drawn with its tilesets' pictures. The layer is cut into square chunks
 // of `chunkTiles` x `chunkTiles` cells; each chunk is painted once into its own picture, so a
 // layer of any size is a handful of draw items that the scene can cull. Chunks with no tile in
-// them are not made at all; empty cells (gid 0) draw nothing.
+// them are not made at all; empty cells (gid 0) draw nothing. Each chunk's picture reaches one
+// pixel into its right and bottom neighbours (drawn from their tiles), so chunks drawn at a
+// fractional zoom meet without a seam.
 //
 // Tiles are cut from the picture by the tileset's margin, spacing and column count, starting at
 // its firstGid, and honour the horizontal, vertical and diagonal flip bits as the Tiled editor

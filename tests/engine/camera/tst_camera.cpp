@@ -39,20 +39,20 @@ private slots:
         QTest::addColumn<QPointF>("target");
         QTest::addColumn<QRectF>("view"); // in world coordinates
         const QRectF map(0, 0, 3000, 2000);
-        QTest::newRow("centred, nothing to clamp") << map << 1.0 << QPointF(1500, 1000)
-                                                   << QRectF(860, 640, 1280, 720);
+        QTest::newRow("centred, nothing to clamp")
+            << map << 1.0 << QPointF(1500, 1000) << QRectF(860, 640, 1280, 720);
         QTest::newRow("top-left corner") << map << 1.0 << QPointF(0, 0) << QRectF(0, 0, 1280, 720);
-        QTest::newRow("bottom-right corner") << map << 1.0 << QPointF(3000, 2000)
-                                             << QRectF(1720, 1280, 1280, 720);
+        QTest::newRow("bottom-right corner")
+            << map << 1.0 << QPointF(3000, 2000) << QRectF(1720, 1280, 1280, 720);
         QTest::newRow("outside the map") << map << 1.0 << QPointF(-500, 9000) << QRectF(0, 1280, 1280, 720);
         QTest::newRow("zoom 2, top-right") << map << 2.0 << QPointF(3000, 0) << QRectF(2360, 0, 640, 360);
         QTest::newRow("zoom 2, inside") << map << 2.0 << QPointF(1000, 700) << QRectF(680, 520, 640, 360);
-        QTest::newRow("zoom 0.5, bottom-left") << map << 0.5 << QPointF(0, 2000)
-                                               << QRectF(0, 560, 2560, 1440);
+        QTest::newRow("zoom 0.5, bottom-left")
+            << map << 0.5 << QPointF(0, 2000) << QRectF(0, 560, 2560, 1440);
         QTest::newRow("zoom 0.25: map smaller than the view, centred")
             << map << 0.25 << QPointF(100, 100) << QRectF(-1060, -440, 5120, 2880);
-        QTest::newRow("small boundary, centred") << QRectF(0, 0, 800, 400) << 1.0 << QPointF(700, 300)
-                                                 << QRectF(-240, -160, 1280, 720);
+        QTest::newRow("small boundary, centred")
+            << QRectF(0, 0, 800, 400) << 1.0 << QPointF(700, 300) << QRectF(-240, -160, 1280, 720);
         QTest::newRow("narrow boundary: x centred, y clamped")
             << QRectF(0, 0, 1000, 3000) << 1.0 << QPointF(900, 2900) << QRectF(-140, 2280, 1280, 720);
         QTest::newRow("boundary away from the origin")
@@ -227,8 +227,8 @@ private slots:
         World w;
         Camera camera(w.world, w.target);
         camera.setZoom(1.5);
-        for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity()}) {
+        for (double bad :
+             {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
             camera.setZoom(bad);
             QCOMPARE(camera.zoom(), 1.5);
         }

@@ -1,3 +1,5 @@
+#include "engine/camera/Camera.h"
+#include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/input/Joystick.h"
 #include "engine/input/KeyboardState.h"
@@ -73,10 +75,10 @@ private slots:
         QTest::newRow("down is positive y") << QPointF(10, 10) << QPointF(0, 40) << QPointF(0, 0.8);
         QTest::newRow("up-left") << QPointF(0, 0) << QPointF(-30, -40) << QPointF(-0.6, -0.8);
         QTest::newRow("beyond the travel clamps to 1") << QPointF(0, 0) << QPointF(200, 0) << QPointF(1, 0);
-        QTest::newRow("far off the stick, diagonal") << QPointF(0, 0) << QPointF(-300, 400)
-                                                     << QPointF(-0.6, 0.8);
-        QTest::newRow("began off-centre, no move") << QPointF(-20, 15) << QPointF(-20, 15)
-                                                   << QPointF(-0.4, 0.3);
+        QTest::newRow("far off the stick, diagonal")
+            << QPointF(0, 0) << QPointF(-300, 400) << QPointF(-0.6, 0.8);
+        QTest::newRow("began off-centre, no move")
+            << QPointF(-20, 15) << QPointF(-20, 15) << QPointF(-0.4, 0.3);
     }
     void deflectionFollowsTheTouch() {
         QFETCH(QPointF, began);
@@ -108,13 +110,13 @@ private slots:
         Rig rig;
         rig.touch(1, TouchPhase::Began, QPointF(200, 500));
         rig.touch(2, TouchPhase::Began, QPointF(1000, 500));
-        rig.stage.processTouches({{1, TouchPhase::Moved, QPointF(250, 500)},
-                                  {2, TouchPhase::Moved, QPointF(1000, 475)}});
+        rig.stage.processTouches(
+            {{1, TouchPhase::Moved, QPointF(250, 500)}, {2, TouchPhase::Moved, QPointF(1000, 475)}});
         QCOMPARE(rig.left->deflection(), QPointF(1, 0));
         QCOMPARE(rig.right->deflection(), QPointF(0, -0.5));
         // The fingers cross over: each stick keeps its own.
-        rig.stage.processTouches({{1, TouchPhase::Moved, QPointF(1000, 500)},
-                                  {2, TouchPhase::Moved, QPointF(200, 500)}});
+        rig.stage.processTouches(
+            {{1, TouchPhase::Moved, QPointF(1000, 500)}, {2, TouchPhase::Moved, QPointF(200, 500)}});
         QCOMPARE(rig.left->deflection(), QPointF(1, 0));
         QCOMPARE(rig.right->deflection(), QPointF(-1, 0));
         rig.touch(1, TouchPhase::Ended, QPointF(1000, 500));
@@ -126,7 +128,7 @@ private slots:
     void touchThatBeganElsewhereDoesNotGrabIt() {
         Rig rig;
         rig.touch(1, TouchPhase::Began, QPointF(600, 300)); // on the bare stage
-        rig.touch(1, TouchPhase::Moved, QPointF(200, 500));  // slides over the stick
+        rig.touch(1, TouchPhase::Moved, QPointF(200, 500)); // slides over the stick
         rig.touch(1, TouchPhase::Moved, QPointF(220, 500));
         QVERIFY(!rig.left->isHeld());
         QCOMPARE(rig.left->deflection(), QPointF(0, 0));
@@ -160,22 +162,22 @@ private slots:
         QTest::newRow("A") << KeySet::Wasd << QList<int>{Qt::Key_A} << true << QPointF(-1, 0);
         QTest::newRow("S") << KeySet::Wasd << QList<int>{Qt::Key_S} << true << QPointF(0, 1);
         QTest::newRow("D") << KeySet::Wasd << QList<int>{Qt::Key_D} << true << QPointF(1, 0);
-        QTest::newRow("W+D diagonal") << KeySet::Wasd << QList<int>{Qt::Key_W, Qt::Key_D} << true
-                                      << QPointF(h, -h);
-        QTest::newRow("S+A diagonal") << KeySet::Wasd << QList<int>{Qt::Key_S, Qt::Key_A} << true
-                                      << QPointF(-h, h);
+        QTest::newRow("W+D diagonal")
+            << KeySet::Wasd << QList<int>{Qt::Key_W, Qt::Key_D} << true << QPointF(h, -h);
+        QTest::newRow("S+A diagonal")
+            << KeySet::Wasd << QList<int>{Qt::Key_S, Qt::Key_A} << true << QPointF(-h, h);
         QTest::newRow("A+D cancel") << KeySet::Wasd << QList<int>{Qt::Key_A, Qt::Key_D} << true
                                     << QPointF(0, 0);
         QTest::newRow("A+D+S") << KeySet::Wasd << QList<int>{Qt::Key_A, Qt::Key_D, Qt::Key_S} << true
                                << QPointF(0, 1);
         QTest::newRow("up arrow") << KeySet::Arrows << QList<int>{Qt::Key_Up} << true << QPointF(0, -1);
         QTest::newRow("left arrow") << KeySet::Arrows << QList<int>{Qt::Key_Left} << true << QPointF(-1, 0);
-        QTest::newRow("down+right arrows") << KeySet::Arrows << QList<int>{Qt::Key_Down, Qt::Key_Right}
-                                           << true << QPointF(h, h);
-        QTest::newRow("arrows on the WASD stick") << KeySet::Wasd << QList<int>{Qt::Key_Up} << false
-                                                  << QPointF(0, 0);
-        QTest::newRow("WASD on the arrow stick") << KeySet::Arrows << QList<int>{Qt::Key_D} << false
-                                                 << QPointF(0, 0);
+        QTest::newRow("down+right arrows")
+            << KeySet::Arrows << QList<int>{Qt::Key_Down, Qt::Key_Right} << true << QPointF(h, h);
+        QTest::newRow("arrows on the WASD stick")
+            << KeySet::Wasd << QList<int>{Qt::Key_Up} << false << QPointF(0, 0);
+        QTest::newRow("WASD on the arrow stick")
+            << KeySet::Arrows << QList<int>{Qt::Key_D} << false << QPointF(0, 0);
         QTest::newRow("no key set") << KeySet::None << QList<int>{Qt::Key_W, Qt::Key_Up} << false
                                     << QPointF(0, 0);
     }
@@ -247,7 +249,8 @@ private slots:
         QCOMPARE(rig.left->minOffsetX(), 40.0); // the base's half, scaled
     }
 
-    // Two sticks over a tile layer, as a player sees them: written to a PNG to look at.
+    // Two sticks over a tile layer under the following camera at the single-player zoom, as a
+    // player sees them: written to a PNG to look at.
     void rendersOverATileLayer() {
         QImage tiles(64, 32, QImage::Format_ARGB32_Premultiplied);
         {
@@ -260,8 +263,8 @@ private slots:
             p.drawLine(34, 34, 62, 2);
         }
         TmxMap map;
-        map.width = 40;
-        map.height = 23;
+        map.width = 60;
+        map.height = 40;
         map.tileWidth = map.tileHeight = 32;
         TmxTileset set;
         set.tileWidth = set.tileHeight = 32;
@@ -276,16 +279,27 @@ private slots:
         for (int y = 0; y < map.height; ++y)
             for (int x = 0; x < map.width; ++x) {
                 const bool wall = x == 0 || y == 0 || x == map.width - 1 || y == map.height - 1 ||
-                                  (x > 12 && x < 27 && y == 11);
+                                  (x > 12 && x < 27 && y == 11) || (x == 20 && y > 15 && y < 30);
                 layer.gids.append(wall ? 2 : 1);
                 layer.flips.append(wall && x % 2 ? TmxTileLayer::kFlippedHorizontally : 0);
             }
         map.tileLayers = {layer};
 
         Rig rig;
-        rig.stage.addChildAt(new TileLayerView(map, map.tileLayers[0], {Texture(QPixmap::fromImage(tiles))}), 0);
+        auto* world = new Sprite;
+        rig.stage.addChildAt(world, 0);
+        auto* view = new TileLayerView(map, map.tileLayers[0], {Texture(QPixmap::fromImage(tiles))});
+        world->addChild(view);
+        auto* target = new Sprite;
+        target->setPosition(700, 450);
+        world->addChild(target);
+        Camera camera(world, target);
+        camera.setBoundary(view);
+        camera.setZoom(0.8);
+        camera.snap();
         const QColor blue(0x24, 0x37, 0xAA);
-        rig.left->setSkin(disc(160, true, QColor(0xA9, 0x07, 0x07)), disc(70, false, QColor(0xA9, 0x07, 0x07)));
+        rig.left->setSkin(disc(160, true, QColor(0xA9, 0x07, 0x07)),
+                          disc(70, false, QColor(0xA9, 0x07, 0x07)));
         rig.right->setSkin(disc(160, true, blue), disc(70, false, blue));
         rig.left->setCentre(rig.left->minOffsetX() + 5, 720 + 5 - rig.left->minOffsetY());
         rig.right->setCentre(1280 - rig.right->minOffsetX(), 720 + 5 - rig.right->minOffsetY());
@@ -299,7 +313,8 @@ private slots:
         const QString path = QDir(KF_BINARY_DIR).filePath("joysticks_over_tiles.png");
         QVERIFY(frame.save(path));
         // The right handle sits up-left of its centre at full travel; its centre is uncovered.
-        const QPointF handle = QPointF(rig.right->x(), rig.right->y()) + QPointF(-1, -1) * (80 / std::sqrt(2.0));
+        const QPointF handle =
+            QPointF(rig.right->x(), rig.right->y()) + QPointF(-1, -1) * (80 / std::sqrt(2.0));
         QCOMPARE(frame.pixelColor(handle.toPoint()), blue);
         QCOMPARE(rig.left->deflection(), QPointF(1, 0));
     }

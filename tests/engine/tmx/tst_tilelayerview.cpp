@@ -9,8 +9,8 @@
 using namespace kf;
 
 namespace {
-const QColor kGap(255, 0, 255);      // margin and spacing of the tileset picture
-const QColor kMarker(0, 0, 0);       // a 4 x 2 strip at the top-left of every tile
+const QColor kGap(255, 0, 255); // margin and spacing of the tileset picture
+const QColor kMarker(0, 0, 0);  // a 4 x 2 strip at the top-left of every tile
 const QColor kTileColours[] = {QColor(200, 40, 40), QColor(40, 200, 40), QColor(40, 40, 200),
                                QColor(200, 200, 40)};
 const QColor kSecondSet(40, 200, 200);
@@ -139,10 +139,11 @@ private slots:
         put(map, 40, 20, 3);
         TileLayerView view(map, map.tileLayers[0], pictures());
         QCOMPARE(view.numChunks(), 1);
-        // The chunk picture covers just its tiles, placed in layer pixels.
+        // The chunk picture covers just its tiles (and the one-pixel overlap), in layer pixels.
         auto* chunk = view.getChildAt(0);
         QCOMPARE(QPointF(chunk->x(), chunk->y()), QPointF(40 * 8, 20 * 8));
-        QCOMPARE(chunk->width(), 8.0);
+        QCOMPARE(chunk->width(), 9.0);
+        QCOMPARE(chunk->height(), 9.0);
     }
 
     void tilesLandInTheirCellsWithTheirSubImage() {
@@ -151,10 +152,10 @@ private slots:
         const QImage image = render(view, QSize(32, 16));
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(at(image, i * 8 + 6, 5), kTileColours[i]); // body of tile i + 1
-            QCOMPARE(at(image, i * 8 + 1, 0), kMarker);          // its marker at its top-left
+            QCOMPARE(at(image, i * 8 + 1, 0), kMarker);         // its marker at its top-left
         }
-        QCOMPARE(at(image, 3, 12), kSecondSet);          // firstgid 5: the second set's tile
-        QCOMPARE(at(image, 12, 12).alpha(), 0);          // gid 0 draws nothing
+        QCOMPARE(at(image, 3, 12), kSecondSet); // firstgid 5: the second set's tile
+        QCOMPARE(at(image, 12, 12).alpha(), 0); // gid 0 draws nothing
         QCOMPARE(at(image, 30, 12).alpha(), 0);
         // No magenta from margins or spacing anywhere.
         for (int y = 0; y < image.height(); ++y)
@@ -185,7 +186,8 @@ private slots:
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 const QColor expected = marker.contains(x, y) ? kMarker : kTileColours[2];
-                QVERIFY2(at(image, 8 + x, 8 + y) == expected, qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+                QVERIFY2(at(image, 8 + x, 8 + y) == expected,
+                         qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
             }
     }
 
@@ -211,6 +213,24 @@ private slots:
         TileLayerView reference(map, map.tileLayers[0], pictures());
         TileLayerView view(map, map.tileLayers[0], textures, chunkTiles);
         QCOMPARE(render(view, QSize(32, 16)), render(reference, QSize(32, 16)));
+    }
+
+    // Chunks drawn at a fractional scale meet without letting the background through.
+    void noSeamBetweenChunksWhenZoomed() {
+        TmxMap map = emptyMap(8, 8);
+        map.tileLayers[0].gids.fill(1);
+        TileLayerView view(map, map.tileLayers[0], pictures(), 2); // chunk edges every 16 pixels
+        QImage image(52, 52, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            view.renderTo(p, QTransform::fromScale(0.8, 0.8));
+        }
+        for (int y = 0; y < 51; ++y)
+            for (int x = 0; x < 51; ++x) // red tiles: white showing through raises the blue
+                QVERIFY2(at(image, x, y).blue() < 60,
+                         qPrintable(QString("background shows at %1,%2").arg(x).arg(y)));
     }
 
     void largeTileStandsOnItsCellsBottomLeft() {
