@@ -28,27 +28,18 @@ QImage firstSetImage() {
     return image;
 }
 
-TmxTileset firstSet() {
+// A tileset of square tiles in `columns` columns; the image size follows from the layout.
+TmxTileset tileset(quint32 firstGid, int tile, int columns, int count, int margin = 0, int spacing = 0) {
     TmxTileset set;
-    set.firstGid = 1;
-    set.name = "terrain";
-    set.tileWidth = set.tileHeight = 8;
-    set.margin = 1;
-    set.spacing = 2;
-    set.columns = 2;
-    set.tileCount = 4;
-    set.imageWidth = set.imageHeight = 20;
-    return set;
-}
-
-TmxTileset secondSet() {
-    TmxTileset set;
-    set.firstGid = 5;
-    set.name = "props";
-    set.tileWidth = set.tileHeight = 8;
-    set.columns = 1;
-    set.tileCount = 1;
-    set.imageWidth = set.imageHeight = 8;
+    set.firstGid = firstGid;
+    set.tileWidth = set.tileHeight = tile;
+    set.margin = margin;
+    set.spacing = spacing;
+    set.columns = columns;
+    set.tileCount = count;
+    const int rows = (count + columns - 1) / columns;
+    set.imageWidth = 2 * margin + columns * tile + (columns - 1) * spacing;
+    set.imageHeight = 2 * margin + rows * tile + (rows - 1) * spacing;
     return set;
 }
 
@@ -63,7 +54,7 @@ TmxMap emptyMap(int w, int h) {
     map.width = w;
     map.height = h;
     map.tileWidth = map.tileHeight = 8;
-    map.tilesets = {firstSet(), secondSet()};
+    map.tilesets = {tileset(1, 8, 2, 4, 1, 2), tileset(5, 8, 1, 1)};
     TmxTileLayer layer;
     layer.name = "ground";
     layer.width = w;
@@ -235,13 +226,7 @@ private slots:
 
     void largeTileStandsOnItsCellsBottomLeft() {
         TmxMap map = emptyMap(4, 4);
-        TmxTileset big;
-        big.firstGid = 10;
-        big.tileWidth = big.tileHeight = 16;
-        big.columns = 1;
-        big.tileCount = 1;
-        big.imageWidth = big.imageHeight = 16;
-        map.tilesets.append(big);
+        map.tilesets.append(tileset(10, 16, 1, 1));
         QPixmap bigPicture(16, 16);
         bigPicture.fill(Qt::white);
         QVector<Texture> textures = pictures();
