@@ -76,7 +76,7 @@ def main():
         parts = "".join(f'<rect x="{40+r*math.cos(a):.1f}" y="{40+r*math.sin(a):.1f}" width="7" height="7" fill="{SANDD}" stroke="{INK}" stroke-width="1.5" opacity="{1-i/9:.2f}"/>' for a in [k*math.pi/3 + i*0.2 for k in range(6)])
         svg(f"{OUT}/crates/anims/WallDestroyAnimation_{i:04d}.svg", 80, 80, parts)
     # Gate leaves: a vertical leaf (01) and a horizontal leaf (02).
-    svg(f"{OUT}/gate/gate_01.svg", 40, 20, f'<rect x="1.5" y="1.5" width="37" height="17" fill="{STEEL}" {o()}/><path d="M8 4 V16 M20 4 V16 M32 4 V16" stroke="{STEELD}" stroke-width="2"/>')
+    svg(f"{OUT}/gate/gate_01.svg", 40, 40, f'<rect x="1.5" y="1.5" width="37" height="37" fill="{STEEL}" {o()}/><path d="M8 4 V36 M20 4 V36 M32 4 V36" stroke="{STEELD}" stroke-width="2"/>')
     svg(f"{OUT}/gate/gate_02.svg", 100, 40, f'<rect x="1.5" y="1.5" width="97" height="37" fill="{STEEL}" {o()}/><path d="M4 8 L96 32 M4 32 L96 8" stroke="{BRICK}" stroke-width="3"/><circle cx="92" cy="20" r="2" fill="{INK}"/>')
     # Machines: 8 frames each of a turning wheel or fan.
     machines = {"Machine_05": (80, 80, "wheel"), "Machine_01": (160, 80, "halfwheel"), "Machine_03": (160, 80, "halffan"),
