@@ -1,18 +1,22 @@
 #pragma once
 
+#include "engine/display/Image.h"
+#include "engine/display/Sprite.h"
+#include "engine/display/Texture.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QtGlobal>
 
-// A fill bar between a minimum and a maximum, as the health bar above every tank and bot: the
-// fill picture is clipped to (0, 0, minimum + value * full width / maximum, full height) of the
-// full-fill rectangle. This class keeps the bar's numbers and its clip; the display part puts a
-// base picture and the clipped fill picture on screen from them.
-class ProgressBar {
+// A fill bar between a minimum and a maximum, as the health bar above every tank and bot: a base
+// picture, and above it a container holding the fill picture, clipped to
+// (0, 0, minimum + value * full width / maximum, full height) of the full-fill rectangle.
+class ProgressBar : public kf::Sprite {
+    Q_OBJECT
 public:
     // A new bar shows its whole fill: both rectangles start at (0, 0, fill width, fill height).
-    explicit ProgressBar(const QSizeF& fillSize = {});
+    ProgressBar(const kf::Texture& base, const kf::Texture& fill, QObject* parent = nullptr);
 
     qint32 value() const { return m_value; }
     // Cuts the fraction, clamps into [minimum, maximum], stores and re-clips.
@@ -35,11 +39,18 @@ public:
     // the clip does not move with it.
     void setFillXOffset(double v);
     void setFillYOffset(double v);
-    QPointF fillPosition() const { return m_fillPosition; }
+    // The fill picture's position inside the fill container.
+    QPointF fillPosition() const { return {m_fillImg->x(), m_fillImg->y()}; }
+
+    kf::Image* fillImg() const { return m_fillImg; }
+    kf::Image* baseImg() const { return m_baseImg; }
 
 private:
     void applyValue(double value);
 
+    kf::Image* m_baseImg = nullptr;
+    kf::Sprite* m_fillContainer = nullptr;
+    kf::Image* m_fillImg = nullptr;
     qint32 m_minimum = 0;
     qint32 m_maximum = 0;
     qint32 m_value = 0;
@@ -47,5 +58,4 @@ private:
     QRectF m_clipRect;
     double m_fillXOffset = 0;
     double m_fillYOffset = 0;
-    QPointF m_fillPosition;
 };

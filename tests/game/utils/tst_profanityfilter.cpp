@@ -118,13 +118,20 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("clean");
-        QTest::newRow("vowel + g doubles") << "bag" << "baggy" << false;
-        QTest::newRow("vowel + g, ers") << "bag" << "baggers" << false;
-        QTest::newRow("no double before ed") << "bag" << "bagged" << true;
-        QTest::newRow("consonant before the last letter") << "bald" << "baldder" << true;
-        QTest::newRow("consonant before, plain ending") << "bald" << "balder" << false;
-        QTest::newRow("vowel + k not a doubling letter") << "hack" << "hacky" << false;
-        QTest::newRow("upper-case last letter does not double") << "baG" << "baGGy" << true;
+        QTest::newRow("vowel + g doubles") << "bag"
+                                           << "baggy" << false;
+        QTest::newRow("vowel + g, ers") << "bag"
+                                        << "baggers" << false;
+        QTest::newRow("no double before ed") << "bag"
+                                             << "bagged" << true;
+        QTest::newRow("consonant before the last letter") << "bald"
+                                                          << "baldder" << true;
+        QTest::newRow("consonant before, plain ending") << "bald"
+                                                        << "balder" << false;
+        QTest::newRow("vowel + k not a doubling letter") << "hack"
+                                                         << "hacky" << false;
+        QTest::newRow("upper-case last letter does not double") << "baG"
+                                                                << "baGGy" << true;
     }
     void doublingNeedsVowelThenDoublingLetter() {
         QFETCH(QString, entry);

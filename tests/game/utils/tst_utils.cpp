@@ -1,5 +1,6 @@
 #include "tests/game/data/DataFileLoader.h"
 
+#include "engine/runtime/SaveDialog.h"
 #include "game/core/ServiceHooks.h"
 #include "game/data/DataFiles.h"
 #include "game/data/GameData.h"
@@ -40,7 +41,8 @@ private slots:
         QTest::newRow("rude word past the cut") << "Kestrelfield crap" << true << "Kestrelfield";
         QTest::newRow("mark past the cut") << "ABCDEFGHIJKL!" << true << "ABCDEFGHIJKL";
         QTest::newRow("mark before the cut") << "ABCDE!" << false << "Before";
-        QTest::newRow("pair at the cut") << QString::fromUtf8("ABCDEFGHIJK\U0001F600") << true << "ABCDEFGHIJK";
+        QTest::newRow("pair at the cut")
+            << QString::fromUtf8("ABCDEFGHIJK\U0001F600") << true << "ABCDEFGHIJK";
         QTest::newRow("prompt past the cut") << "Guest and more" << true << "Guest and mo";
     }
     void displayNames() {
@@ -57,15 +59,19 @@ private slots:
         QVariantMap sent;
         int sends = 0;
         ServiceHooks::isUdpReady = [] { return true; };
-        ServiceHooks::ownUserObject = [] { return std::optional<QVariantMap>(QVariantMap{{"udn", "Ace"}, {"smp", 99}}); };
+        ServiceHooks::ownUserObject = [] {
+            return std::optional<QVariantMap>(QVariantMap{{"udn", "Ace"}, {"smp", 99}});
+        };
         ServiceHooks::sendUserObject = [&](const QVariantMap& uo) {
             sent = uo;
             ++sends;
         };
         Utils::setUserStatsOnServer();
         QCOMPARE(sends, 1);
-        QCOMPARE(sent, (QVariantMap{{"udn", "Ace"}, {"sgr", 7}, {"smp", 2}, {"smw", 1}, {"sml", 1}, {"stk", 6},
-                                    {"std", 4}}));
+        QCOMPARE(
+            sent,
+            (QVariantMap{
+                {"udn", "Ace"}, {"sgr", 7}, {"smp", 2}, {"smw", 1}, {"sml", 1}, {"stk", 6}, {"std", 4}}));
         QCOMPARE(sent.value("smp").typeId(), QMetaType::Int);
 
         Utils::setUserDisplayNameOnServer();
@@ -113,6 +119,18 @@ private slots:
         QVERIFY(!Utils::getMatchName(-1).has_value());
     }
 
+    void savedPictureIsAPngNamedWinScreen() {
+        QTemporaryDir folder;
+        kf::SaveDialog::setTargetFolder(folder.path());
+        QImage picture(8, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString path = Utils::saveImageToDevice(picture);
+        kf::SaveDialog::setTargetFolder({});
+        QCOMPARE(QFileInfo(path).fileName(), QString("WinScreen.png"));
+        QImage back(path, "PNG");
+        QCOMPARE(back.size(), QSize(8, 4));
+    }
+
     void boolFromText() {
         QVERIFY(Utils::getBoolFromStr("true"));
         QVERIFY(!Utils::getBoolFromStr("True"));
@@ -145,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUtils)
+QTEST_MAIN(TestUtils)
 #include "tst_utils.moc"
