@@ -1,0 +1,14 @@
+#pragma once
+
+namespace kf::proto {
+
+// Hard limits on what a decoder accepts; anything beyond them is refused as a bad frame.
+struct CodecLimits {
+    int maxFrameBytes = 256 * 1024; // payload bytes of one frame
+    int maxDepth = 16;              // nested objects and arrays
+    int maxStringLength = 16 * 1024; // UTF-16 units of one string (keys included)
+    int maxArrayLength = 8192;      // elements of one array, entries of one object
+    int maxElements = 65536;        // values in one frame, all levels together
+};
+
+} // namespace kf::proto

@@ -1,0 +1,191 @@
+#include "protocol/EnetHost.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QtEndian>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <enet/enet.h>
+
+#include <mutex>
+
+namespace kf::proto {
+
+namespace {
+QHash<ENetHost*, EnetHost*>& hosts() {
+    static QHash<ENetHost*, EnetHost*> map;
+    return map;
+}
+void initializeOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        enet_initialize();
+        std::atexit(enet_deinitialize);
+    });
+}
+constexpr int kMaxEventsPerService = 4096;
+} // namespace
+
+EnetHost::EnetHost(QObject* parent) : QObject(parent) { initializeOnce(); }
+
+EnetHost::~EnetHost() {
+    if (m_host) {
+        hosts().remove(m_host);
+        enet_host_destroy(m_host);
+    }
+}
+
+bool EnetHost::listen(const QHostAddress& address, quint16 port, int maxPeers, int channels) {
+    ENetAddress addr;
+    addr.host = qToBigEndian(address.toIPv4Address());
+    addr.port = port;
+    m_host = enet_host_create(&addr, size_t(maxPeers), size_t(channels), 0, 0);
+    if (!m_host)
+        return false;
+    start();
+    return true;
+}
+
+bool EnetHost::open(int channels) {
+    m_host = enet_host_create(nullptr, 1, size_t(channels), 0, 0);
+    if (!m_host)
+        return false;
+    start();
+    return true;
+}
+
+void EnetHost::start() {
+    hosts().insert(m_host, this);
+    m_notifier = new QSocketNotifier(qintptr(m_host->socket), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &EnetHost::service);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(20);
+    connect(m_timer, &QTimer::timeout, this, &EnetHost::service);
+    m_timer->start();
+}
+
+void EnetHost::setServiceInterval(int ms) {
+    if (m_timer)
+        m_timer->setInterval(ms);
+}
+
+quint16 EnetHost::port() const {
+    if (!m_host)
+        return 0;
+    ENetAddress addr;
+    if (enet_socket_get_address(m_host->socket, &addr) != 0)
+        return 0;
+    return addr.port;
+}
+
+ENetPeer* EnetHost::connectTo(const QHostAddress& address, quint16 port, int channels, quint32 data) {
+    if (!m_host)
+        return nullptr;
+    ENetAddress addr;
+    addr.host = qToBigEndian(address.toIPv4Address());
+    addr.port = port;
+    ENetPeer* peer = enet_host_connect(m_host, &addr, size_t(channels), data);
+    enet_host_flush(m_host);
+    return peer;
+}
+
+bool EnetHost::send(ENetPeer* peer, quint8 channel, const QByteArray& payload, bool reliable) {
+    if (!m_host || !peer || peer->state != ENET_PEER_STATE_CONNECTED)
+        return false;
+    ENetPacket* packet = enet_packet_create(payload.constData(), size_t(payload.size()),
+                                            reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (!packet)
+        return false;
+    if (enet_peer_send(peer, channel, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    scheduleFlush();
+    return true;
+}
+
+void EnetHost::scheduleFlush() {
+    // One flush for everything sent while handling the current event: a flush walks every peer of
+    // the host, so flushing after each packet would cost as much as the number of peers.
+    if (m_servicing || m_flushPending)
+        return;
+    m_flushPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_flushPending = false;
+        if (m_host)
+            enet_host_flush(m_host);
+    }, Qt::QueuedConnection);
+}
+
+void EnetHost::disconnectPeer(ENetPeer* peer) {
+    if (m_host && peer) {
+        enet_peer_disconnect(peer, 0);
+        enet_host_flush(m_host);
+    }
+}
+
+void EnetHost::resetPeer(ENetPeer* peer) {
+    if (m_host && peer)
+        enet_peer_reset(peer);
+}
+
+QHostAddress EnetHost::peerAddress(const ENetPeer* peer) {
+    return peer ? QHostAddress(qFromBigEndian(peer->address.host)) : QHostAddress();
+}
+
+void EnetHost::setDropFilter(std::function<bool(const QByteArray&)> filter) {
+    m_dropFilter = std::move(filter);
+    if (m_host)
+        m_host->intercept = m_dropFilter ? reinterpret_cast<ENetInterceptCallback>(&EnetHost::intercept) : nullptr;
+}
+
+int EnetHost::intercept(ENetHost* host, void*) {
+    EnetHost* self = hosts().value(host);
+    if (!self || !self->m_dropFilter)
+        return 0;
+    const QByteArray datagram(reinterpret_cast<const char*>(host->receivedData), qsizetype(host->receivedDataLength));
+    return self->m_dropFilter(datagram) ? 1 : 0;
+}
+
+quint64 EnetHost::bytesSent() const { return m_host ? m_host->totalSentData : 0; }
+quint64 EnetHost::bytesReceived() const { return m_host ? m_host->totalReceivedData : 0; }
+
+void EnetHost::service() {
+    if (!m_host || m_servicing)
+        return;
+    m_servicing = true;
+    QPointer<EnetHost> alive(this);
+    ENetEvent event;
+    for (int i = 0; i < kMaxEventsPerService && alive && m_host; ++i) {
+        if (enet_host_service(m_host, &event, 0) <= 0)
+            break;
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            if (onConnect)
+                onConnect(event.peer);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (onDisconnect)
+                onDisconnect(event.peer);
+            break;
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const QByteArray payload(reinterpret_cast<const char*>(event.packet->data),
+                                     qsizetype(event.packet->dataLength));
+            const quint8 channel = event.channelID;
+            enet_packet_destroy(event.packet);
+            if (onReceive)
+                onReceive(event.peer, channel, payload);
+            break;
+        }
+        case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+    if (alive) {
+        m_servicing = false;
+        if (m_host)
+            enet_host_flush(m_host);
+    }
+}
+
+} // namespace kf::proto

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+class QTimer;
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+
+namespace kf::proto {
+
+// An ENet host run from the Qt event loop: a read notifier on its socket services it as soon as a
+// datagram arrives, what is sent is flushed as soon as the current event is handled, and a slow timer drives ENet's own
+// retransmissions, pings and time-outs. Used as the server's UDP listener and as a client's
+// single-peer host.
+class EnetHost : public QObject {
+    Q_OBJECT
+public:
+    explicit EnetHost(QObject* parent = nullptr);
+    ~EnetHost() override;
+
+    // A listening host on address:port (0 picks a free port) for up to maxPeers peers.
+    bool listen(const QHostAddress& address, quint16 port, int maxPeers, int channels);
+    // A client host with one outgoing peer slot.
+    bool open(int channels);
+    bool isOpen() const { return m_host != nullptr; }
+    quint16 port() const;
+
+    // Starts a connection; the connect callback follows once ENet completes its handshake.
+    ENetPeer* connectTo(const QHostAddress& address, quint16 port, int channels, quint32 data);
+    bool send(ENetPeer* peer, quint8 channel, const QByteArray& payload, bool reliable);
+    // A polite disconnect (the peer hears of it) and an immediate one.
+    void disconnectPeer(ENetPeer* peer);
+    void resetPeer(ENetPeer* peer);
+    static QHostAddress peerAddress(const ENetPeer* peer);
+
+    // Test hook: sees every incoming datagram before ENet does; returning true drops it.
+    void setDropFilter(std::function<bool(const QByteArray& datagram)> filter);
+    // Milliseconds between the slow services (retransmissions, pings, time-outs).
+    void setServiceInterval(int ms);
+
+    std::function<void(ENetPeer*)> onConnect;
+    std::function<void(ENetPeer*)> onDisconnect;
+    std::function<void(ENetPeer*, quint8 channel, const QByteArray& payload)> onReceive;
+
+    quint64 bytesSent() const;
+    quint64 bytesReceived() const;
+
+    // Handles what is waiting; at most a bounded number of events per call.
+    void service();
+
+private:
+    void start();
+    void scheduleFlush();
+    static int intercept(ENetHost* host, void* event);
+
+    ENetHost* m_host = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_timer = nullptr;
+    std::function<bool(const QByteArray&)> m_dropFilter;
+    bool m_servicing = false;
+    bool m_flushPending = false;
+};
+
+} // namespace kf::proto

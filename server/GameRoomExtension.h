@@ -1,0 +1,39 @@
+#pragma once
+
+#include "server/Outbox.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+struct ServerRoom;
+struct ServerUser;
+
+// The built-in extension of the match rooms:
+// - "C" to every user of the room, once per room, when both ready flags are true;
+// - "U" (a player's position) stored with the server's clock and answered with one entry per
+//   player of the room that has sent a position, and the clock "t";
+// - "GU." + a gameplay code relayed to every user of the room under the bare code, with the
+//   sender's user name set as "pn" by the server. Codes outside the game's list are dropped.
+class GameRoomExtension {
+public:
+    GameRoomExtension(Outbox& outbox, std::function<qint64()> clock);
+
+    static const QSet<QString>& gameplayCodes();
+
+    void handle(ServerRoom& room, const ServerUser& sender, const QString& command,
+                const kf::proto::DataObject& params, const QHash<int, ServerUser*>& users);
+    void variablesChanged(ServerRoom& room);
+
+    quint64 dropped() const { return m_dropped; }
+
+private:
+    void send(const QVector<int>& to, const ServerRoom& room, const QString& command,
+              const kf::proto::DataObject& params, Outbox::Route route);
+
+    Outbox& m_outbox;
+    std::function<qint64()> m_clock;
+    quint64 m_dropped = 0;
+};

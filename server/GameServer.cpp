@@ -1,0 +1,313 @@
+#include "server/GameServer.h"
+
+#include "protocol/Commands.h"
+#include "server/ServerLog.h"
+
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+using kf::proto::Commands;
+using kf::proto::DataObject;
+using kf::proto::Message;
+
+namespace {
+bool sameKey(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size() || a.isEmpty())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+} // namespace
+
+GameServer::GameServer(const ServerSettings& settings, std::function<qint64()> clock, QObject* parent)
+    : QObject(parent), m_settings(settings), m_clock(std::move(clock)) {
+    m_elapsed.start();
+    if (!m_clock)
+        m_clock = [this] { return m_elapsed.elapsed(); };
+    m_udpLimits.maxFrameBytes = 8 * 1024;
+    m_zone = std::make_unique<Zone>(m_settings, *this, m_clock);
+}
+
+GameServer::~GameServer() {
+    for (Session* s : std::as_const(m_sessions)) {
+        s->socket->disconnect(this);
+        s->socket->abort();
+        delete s->socket;
+        delete s;
+    }
+    m_sessions.clear();
+}
+
+bool GameServer::start(QString* error) {
+    m_tcp = new QTcpServer(this);
+    m_tcp->setMaxPendingConnections(4096);
+    m_tcp->setListenBacklogSize(4096);
+    if (!m_tcp->listen(m_settings.address, m_settings.tcpPort)) {
+        *error = QStringLiteral("TCP listen on %1:%2 failed: %3")
+                     .arg(m_settings.address.toString())
+                     .arg(m_settings.tcpPort)
+                     .arg(m_tcp->errorString());
+        return false;
+    }
+    connect(m_tcp, &QTcpServer::newConnection, this, &GameServer::onNewConnection);
+    m_udp = new kf::proto::EnetHost(this);
+    if (!m_udp->listen(m_settings.address, m_settings.udpPort, m_settings.maxUdpPeers, Commands::ChannelCount)) {
+        *error = QStringLiteral("UDP listen on %1:%2 failed").arg(m_settings.address.toString()).arg(m_settings.udpPort);
+        return false;
+    }
+    m_udp->onConnect = [this](ENetPeer* p) { onUdpConnect(p); };
+    m_udp->onDisconnect = [this](ENetPeer* p) { onUdpDisconnect(p); };
+    m_udp->onReceive = [this](ENetPeer* p, quint8 c, const QByteArray& b) { onUdpReceive(p, c, b); };
+    m_housekeeping = new QTimer(this);
+    m_housekeeping->setInterval(250);
+    connect(m_housekeeping, &QTimer::timeout, this, &GameServer::housekeeping);
+    m_housekeeping->start();
+    return true;
+}
+
+quint16 GameServer::tcpPort() const { return m_tcp ? m_tcp->serverPort() : 0; }
+quint16 GameServer::udpPort() const { return m_udp ? m_udp->port() : 0; }
+
+void GameServer::onNewConnection() {
+    while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
+        if (m_sessions.size() >= m_settings.maxSessions) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* s = new Session;
+        s->id = m_nextSessionId++;
+        s->socket = socket;
+        s->reader = kf::proto::FrameReader(m_limits);
+        s->opened = s->lastSeen = m_clock();
+        s->tcpRate = RateLimiter(m_settings.tcpRatePerSecond);
+        s->udpRate = RateLimiter(m_settings.udpRatePerSecond);
+        socket->setReadBufferSize(qint64(m_limits.maxFrameBytes) + 4);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_sessions.insert(s->id, s);
+        const int id = s->id;
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] {
+            if (Session* s = m_sessions.value(id))
+                onReadyRead(s);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { close(id); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { close(id); });
+    }
+}
+
+void GameServer::onReadyRead(Session* s) {
+    const int id = s->id;
+    // bounded: at most a few reads of the read buffer per wake; the rest waits for the next one
+    for (int round = 0; round < 4 && m_sessions.contains(id) && !s->closing; ++round) {
+        const QByteArray data = s->socket->read(qint64(m_limits.maxFrameBytes) + 4);
+        if (data.isEmpty())
+            break;
+        m_stats.tcpBytesIn += quint64(data.size());
+        s->lastSeen = m_clock();
+        s->reader.append(data);
+        QByteArray payload;
+        while (!s->closing && s->reader.next(&payload))
+            handleFrame(s, payload);
+        if (s->reader.failed()) {
+            ++m_stats.badFrames;
+            closeLater(s, s->reader.error());
+        }
+    }
+}
+
+void GameServer::handleFrame(Session* s, const QByteArray& payload) {
+    QString error;
+    const auto m = Message::decode(payload, m_limits, &error);
+    if (!m) {
+        ++m_stats.badFrames;
+        closeLater(s, QStringLiteral("bad frame: %1").arg(error));
+        return;
+    }
+    if (!s->tcpRate.allow(m_clock())) {
+        ++m_stats.rateLimited;
+        return;
+    }
+    if (m->command == Commands::Ping) {
+        DataObject p;
+        p.putLong("t", m_clock());
+        writeFrame(s, Message{Commands::Pong, p}.encodeFrame());
+        return;
+    }
+    if (m->command == Commands::Login) {
+        onLogin(s, *m);
+        return;
+    }
+    if (s->userId == 0)
+        return; // nothing but a login before the login
+    m_zone->handle(s->userId, *m, false);
+}
+
+void GameServer::onLogin(Session* s, const Message& m) {
+    DataObject p;
+    if (s->userId != 0) {
+        p.putUtf("msg", QStringLiteral("already logged in"));
+        writeFrame(s, Message{Commands::LoginError, p}.encodeFrame());
+        return;
+    }
+    QString error;
+    ServerUser* u = m_zone->login(m.params, &error);
+    if (!u) {
+        p.putUtf("msg", error);
+        writeFrame(s, Message{Commands::LoginError, p}.encodeFrame());
+        return;
+    }
+    s->userId = u->id;
+    m_byUser.insert(u->id, s);
+    QByteArray key(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key.data()), 4);
+    s->udpKey = key.toHex();
+    p.putUtf("un", u->name);
+    p.putInt("uid", u->id);
+    p.putUtf("zn", m_settings.zoneName);
+    p.putUtf("key", QString::fromLatin1(s->udpKey));
+    p.putInt("udpPort", udpPort());
+    writeFrame(s, Message{Commands::Login, p}.encodeFrame());
+    qCInfo(lcServer) << "[GameServer] login" << u->name;
+}
+
+void GameServer::writeFrame(Session* s, const QByteArray& frame) {
+    if (s->closing)
+        return;
+    s->socket->write(frame);
+    m_stats.tcpBytesOut += quint64(frame.size());
+    if (s->socket->bytesToWrite() > m_settings.maxOutboundBytes)
+        closeLater(s, QStringLiteral("client too far behind"));
+}
+
+void GameServer::send(const QVector<int>& userIds, const Message& message, Route route) {
+    QByteArray frame, payload;
+    for (int uid : userIds) {
+        Session* s = m_byUser.value(uid);
+        if (!s || s->closing)
+            continue;
+        if (route != Route::Tcp && s->peer) {
+            if (payload.isEmpty())
+                payload = message.encode();
+            const bool reliable = route == Route::UdpReliable;
+            if (m_udp->send(s->peer, reliable ? Commands::ReliableChannel : Commands::SequencedChannel, payload,
+                            reliable))
+                continue;
+        }
+        if (route == Route::UdpSequenced && !s->peer)
+            continue; // position answers are worth nothing late
+        if (frame.isEmpty())
+            frame = message.encodeFrame();
+        writeFrame(s, frame);
+    }
+}
+
+void GameServer::closeLater(Session* s, const QString& why) {
+    if (s->closing)
+        return;
+    s->closing = true;
+    qCInfo(lcServer) << "[GameServer] closing session" << s->id << ":" << why;
+    QMetaObject::invokeMethod(this, [this, id = s->id] { close(id); }, Qt::QueuedConnection);
+}
+
+void GameServer::close(int sessionId) {
+    Session* s = m_sessions.take(sessionId);
+    if (!s)
+        return;
+    s->closing = true;
+    if (s->peer) {
+        m_byPeer.remove(s->peer);
+        m_udp->disconnectPeer(s->peer);
+        s->peer = nullptr;
+    }
+    if (s->userId) {
+        m_byUser.remove(s->userId);
+        m_zone->removeUser(s->userId);
+    }
+    s->socket->disconnect(this);
+    s->socket->abort();
+    s->socket->deleteLater();
+    delete s;
+}
+
+void GameServer::housekeeping() {
+    const qint64 now = m_clock();
+    QVector<Session*> expired;
+    for (Session* s : std::as_const(m_sessions)) {
+        if (s->closing)
+            continue;
+        if (s->userId == 0 && now - s->opened > m_settings.loginTimeoutMs)
+            expired << s;
+        else if (now - s->lastSeen > m_settings.idleTimeoutMs)
+            expired << s;
+    }
+    for (Session* s : expired) {
+        ++m_stats.idleDrops;
+        closeLater(s, QStringLiteral("idle"));
+    }
+    for (auto it = m_pendingPeers.begin(); it != m_pendingPeers.end();) {
+        if (now - it.value() > m_settings.udpHelloTimeoutMs) {
+            m_udp->resetPeer(it.key());
+            it = m_pendingPeers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_zone->tick();
+}
+
+void GameServer::onUdpConnect(ENetPeer* peer) { m_pendingPeers.insert(peer, m_clock()); }
+
+void GameServer::onUdpDisconnect(ENetPeer* peer) {
+    m_pendingPeers.remove(peer);
+    if (Session* s = m_byPeer.take(peer))
+        s->peer = nullptr;
+}
+
+void GameServer::onUdpReceive(ENetPeer* peer, quint8 channel, const QByteArray& payload) {
+    Session* s = m_byPeer.value(peer);
+    if (!s) {
+        if (m_pendingPeers.contains(peer) && channel == Commands::ReliableChannel)
+            onUdpHello(peer, payload);
+        return;
+    }
+    if (s->closing)
+        return;
+    const auto m = Message::decode(payload, m_udpLimits);
+    if (!m) {
+        ++m_stats.badFrames;
+        return;
+    }
+    s->lastSeen = m_clock();
+    if (!s->udpRate.allow(s->lastSeen)) {
+        ++m_stats.rateLimited;
+        return;
+    }
+    m_zone->handle(s->userId, *m, true);
+}
+
+void GameServer::onUdpHello(ENetPeer* peer, const QByteArray& payload) {
+    m_pendingPeers.remove(peer);
+    const auto m = Message::decode(payload, m_udpLimits);
+    Session* s = nullptr;
+    if (m && m->command == Commands::UdpHello)
+        s = m_byUser.value(m->params.getInt("uid", 0));
+    const bool good = s && !s->closing && !s->peer &&
+                      sameKey(s->udpKey, m->params.getUtf("key").toLatin1()) &&
+                      kf::proto::EnetHost::peerAddress(peer).isEqual(s->socket->peerAddress(),
+                                                                     QHostAddress::TolerantConversion);
+    if (!good) {
+        DataObject p;
+        p.putUtf("msg", QStringLiteral("handshake refused"));
+        m_udp->send(peer, Commands::ReliableChannel, Message{Commands::UdpError, p}.encode(), true);
+        m_udp->disconnectPeer(peer);
+        return;
+    }
+    s->peer = peer;
+    s->udpKey.clear(); // one use
+    m_byPeer.insert(peer, s);
+    m_udp->send(peer, Commands::ReliableChannel, Message{Commands::UdpOk, {}}.encode(), true);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "protocol/CodecLimits.h"
+#include "protocol/EnetHost.h"
+#include "protocol/FrameReader.h"
+#include "server/Outbox.h"
+#include "server/RateLimiter.h"
+#include "server/ServerSettings.h"
+#include "server/Zone.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+// The transport of kestrel-server: TCP sessions (length-prefixed frames) and the ENet UDP channel,
+// keep-alive and idle drop, per-session rate limits, and the zone they feed. One thread.
+//
+// UDP channel handshake: the login answer carries a random per-session key and the UDP port; the
+// client connects over ENet and sends "udpHello" with its user id and that key on the reliable
+// channel; the server binds the peer to the session (from the same address, once) and answers
+// "udpOk". An ENet peer that does not prove itself in time is dropped.
+class GameServer : public QObject, public Outbox {
+    Q_OBJECT
+public:
+    explicit GameServer(const ServerSettings& settings, std::function<qint64()> clock = {},
+                        QObject* parent = nullptr);
+    ~GameServer() override;
+
+    bool start(QString* error);
+    quint16 tcpPort() const;
+    quint16 udpPort() const;
+
+    Zone& zone() { return *m_zone; }
+    kf::proto::EnetHost& udpHost() { return *m_udp; }
+    const ServerSettings& settings() const { return m_settings; }
+    int sessionCount() const { return int(m_sessions.size()); }
+    qint64 now() const { return m_clock(); }
+
+    struct Stats {
+        quint64 tcpBytesIn = 0, tcpBytesOut = 0, badFrames = 0, rateLimited = 0, idleDrops = 0;
+    };
+    const Stats& stats() const { return m_stats; }
+
+    void send(const QVector<int>& userIds, const kf::proto::Message& message, Route route) override;
+
+    // Idle, login and handshake time-outs, and the zone's invitations; runs every 250 ms.
+    void housekeeping();
+
+private:
+    struct Session {
+        int id = 0;
+        QTcpSocket* socket = nullptr;
+        kf::proto::FrameReader reader;
+        int userId = 0;
+        qint64 opened = 0;
+        qint64 lastSeen = 0;
+        QByteArray udpKey;
+        ENetPeer* peer = nullptr;
+        RateLimiter tcpRate;
+        RateLimiter udpRate;
+        bool closing = false;
+    };
+
+    void onNewConnection();
+    void onReadyRead(Session* s);
+    void handleFrame(Session* s, const QByteArray& payload);
+    void onLogin(Session* s, const kf::proto::Message& m);
+    void writeFrame(Session* s, const QByteArray& frame);
+    void closeLater(Session* s, const QString& why);
+    void close(int sessionId);
+
+    void onUdpConnect(ENetPeer* peer);
+    void onUdpDisconnect(ENetPeer* peer);
+    void onUdpReceive(ENetPeer* peer, quint8 channel, const QByteArray& payload);
+    void onUdpHello(ENetPeer* peer, const QByteArray& payload);
+
+    ServerSettings m_settings;
+    std::function<qint64()> m_clock;
+    QElapsedTimer m_elapsed;
+    kf::proto::CodecLimits m_limits;
+    kf::proto::CodecLimits m_udpLimits;
+    std::unique_ptr<Zone> m_zone;
+    QTcpServer* m_tcp = nullptr;
+    kf::proto::EnetHost* m_udp = nullptr;
+    QTimer* m_housekeeping = nullptr;
+    QHash<int, Session*> m_sessions;
+    QHash<int, Session*> m_byUser;
+    QHash<ENetPeer*, Session*> m_byPeer;
+    QHash<ENetPeer*, qint64> m_pendingPeers;
+    int m_nextSessionId = 1;
+    Stats m_stats;
+};

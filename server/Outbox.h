@@ -1,0 +1,14 @@
+#pragma once
+
+#include "protocol/Message.h"
+
+#include <QVector>
+
+// How the zone's messages leave the server. The zone decides the route; the transport falls back
+// to TCP for a user whose UDP channel is not up.
+class Outbox {
+public:
+    enum class Route { Tcp, UdpReliable, UdpSequenced };
+    virtual ~Outbox() = default;
+    virtual void send(const QVector<int>& userIds, const kf::proto::Message& message, Route route) = 0;
+};

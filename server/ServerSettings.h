@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+// Everything the server can be told by its configuration file and its command line.
+struct ServerSettings {
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 tcpPort = 9933; // 0 picks a free port
+    quint16 udpPort = 9933; // 0 picks a free port
+    QString zoneName = QStringLiteral("GameZone");
+    QString logLevel = QStringLiteral("info"); // error, warning, info, debug
+
+    int maxSessions = 25000;
+    int maxUdpPeers = 4095; // the most one ENet host can hold
+    int maxLobbyUsers = 50000;
+    int maxGameRoomUsers = 2;
+    int maxRoomVariables = 20;
+    int maxUserVariables = 8;
+    int maxNameLength = 32;
+    int maxInvitationSeconds = 60;
+    int maxPendingInvitations = 4; // per inviter
+    int loginTimeoutMs = 10000;
+    int idleTimeoutMs = 30000;  // no traffic at all for this long closes the session
+    int udpHelloTimeoutMs = 5000;
+    int tcpRatePerSecond = 100; // requests per session, burst twice as many
+    int udpRatePerSecond = 240;
+    int maxOutboundBytes = 4 * 1024 * 1024; // a client this far behind is dropped
+    int lobbyJoinListLimit = 200; // users listed in a join answer; the rest follow as entries
+
+    // Reads an XML file <KestrelServer><address>..</address><tcpPort>..</tcpPort>...</KestrelServer>
+    // (one element per field, field names as above). Unknown elements are an error.
+    bool loadFile(const QString& path, QString* error);
+    // --config FILE first, then --address, --tcp-port, --udp-port, --log-level, --max-sessions,
+    // --idle-timeout-ms override it.
+    bool parseArguments(const QStringList& arguments, QString* error);
+};

@@ -1,0 +1,430 @@
+#include "server/Zone.h"
+
+#include "protocol/Commands.h"
+#include "server/DatabaseHandler.h"
+#include "server/MatchRoomRules.h"
+#include "server/ServerLog.h"
+
+#include <limits>
+
+using kf::proto::Commands;
+using kf::proto::DataObject;
+using kf::proto::DataType;
+using kf::proto::DataValue;
+using kf::proto::Message;
+
+Zone::Zone(const ServerSettings& settings, Outbox& outbox, std::function<qint64()> clock)
+    : m_settings(settings), m_outbox(outbox), m_clock(std::move(clock)), m_extension(outbox, m_clock) {
+    auto* lobby = new ServerRoom;
+    lobby->id = m_nextRoomId++;
+    lobby->name = Lobby;
+    lobby->group = QStringLiteral("default");
+    lobby->maxUsers = settings.maxLobbyUsers;
+    m_rooms.insert(lobby->id, lobby);
+    m_roomsByName.insert(lobby->name, lobby->id);
+}
+
+Zone::~Zone() {
+    qDeleteAll(m_users);
+    qDeleteAll(m_rooms);
+}
+
+const ServerRoom* Zone::room(const QString& name) const { return m_rooms.value(m_roomsByName.value(name, -1)); }
+
+void Zone::send(const QVector<int>& to, const QString& command, const DataObject& params, Outbox::Route route) {
+    if (!to.isEmpty())
+        m_outbox.send(to, Message{command, params}, route);
+}
+
+void Zone::refuse(int userId, const QString& command, const QString& reason, const DataObject& extra) {
+    ++m_refused;
+    DataObject p = extra;
+    p.putUtf("msg", reason);
+    send({userId}, command, p);
+}
+
+bool Zone::validName(const QString& name) const {
+    if (name.isEmpty() || name.size() > m_settings.maxNameLength)
+        return false;
+    for (QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+ServerUser* Zone::login(const DataObject& params, QString* error) {
+    const QString zone = params.getUtf("zn");
+    if (zone != m_settings.zoneName) {
+        *error = QStringLiteral("unknown zone");
+        return nullptr;
+    }
+    // Players enter as guests: an empty name and password. There are no accounts to check a
+    // name against, so any other name is refused rather than trusted.
+    if (!params.getUtf("un").isEmpty() || !params.getUtf("pw").isEmpty()) {
+        *error = QStringLiteral("guest login only");
+        return nullptr;
+    }
+    if (m_nextUserId == std::numeric_limits<int>::max()) {
+        *error = QStringLiteral("zone full");
+        return nullptr;
+    }
+    auto* u = new ServerUser;
+    u->id = m_nextUserId++;
+    u->name = QStringLiteral("Guest#%1").arg(u->id);
+    m_users.insert(u->id, u);
+    return u;
+}
+
+void Zone::removeUser(int userId) {
+    ServerUser* u = m_users.value(userId);
+    if (!u)
+        return;
+    leaveRoom(*u);
+    for (auto it = m_invitations.begin(); it != m_invitations.end();) {
+        if (it->inviteeId == userId) {
+            const Invitation inv = *it;
+            it = m_invitations.erase(it);
+            answerInviter(inv, Commands::ReplyInviteeGone);
+        } else if (it->inviterId == userId) {
+            it = m_invitations.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_grants.removeIf([&](const Grant& g) { return g.inviterId == userId || g.inviteeId == userId; });
+    m_users.remove(userId);
+    delete u;
+}
+
+void Zone::handle(int userId, const Message& m, bool viaUdp) {
+    ServerUser* u = m_users.value(userId);
+    if (!u)
+        return;
+    const QString& c = m.command;
+    if (c == Commands::Extension) {
+        extension(*u, m.params);
+        return;
+    }
+    if (viaUdp) {
+        ++m_refused; // only extension requests travel over UDP
+        return;
+    }
+    if (c == Commands::Join)
+        join(*u, m.params);
+    else if (c == Commands::CreateRoom)
+        create(*u, m.params);
+    else if (c == Commands::SetUserVars)
+        setUserVariables(*u, m.params);
+    else if (c == Commands::SetRoomVars)
+        setRoomVariables(*u, m.params);
+    else if (c == Commands::Invite)
+        invite(*u, m.params);
+    else if (c == Commands::InviteReply)
+        reply(*u, m.params);
+    else {
+        ++m_refused;
+        qCDebug(lcServer) << "[Zone] unknown request" << c << "from" << u->name;
+    }
+}
+
+void Zone::join(ServerUser& u, const DataObject& params) {
+    const QString name = params.getUtf("rn");
+    ServerRoom* r = m_rooms.value(m_roomsByName.value(name, -1));
+    if (!r) {
+        refuse(u.id, Commands::RoomJoinError, QStringLiteral("no such room"));
+        return;
+    }
+    if (r->contains(u.id)) {
+        refuse(u.id, Commands::RoomJoinError, QStringLiteral("already in the room"));
+        return;
+    }
+    if (r->users.size() >= r->maxUsers) {
+        refuse(u.id, Commands::RoomJoinError, QStringLiteral("room full"));
+        return;
+    }
+    if (r->group == MatchGroup && u.id != r->creatorId) {
+        // Only the invitee whose acceptance named this room may come in.
+        const auto it = std::find_if(m_grants.begin(), m_grants.end(), [&](const Grant& g) {
+            return g.roomName == r->name && g.inviteeId == u.id && g.inviterId == r->creatorId;
+        });
+        if (it == m_grants.end()) {
+            refuse(u.id, Commands::RoomJoinError, QStringLiteral("not invited"));
+            return;
+        }
+        m_grants.erase(it);
+    }
+    enterRoom(u, *r);
+}
+
+void Zone::enterRoom(ServerUser& u, ServerRoom& r) {
+    leaveRoom(u);
+    const QVector<int> others = r.users;
+    r.users.append(u.id);
+    u.roomId = r.id;
+    DataObject joined;
+    joined.putObject("room", r.toObject(m_users, m_settings.lobbyJoinListLimit));
+    send({u.id}, Commands::RoomJoin, joined);
+    // users beyond what the join answer lists follow as entries
+    for (int i = m_settings.lobbyJoinListLimit; i < others.size(); ++i) {
+        DataObject e;
+        e.putInt("rid", r.id);
+        e.putObject("user", m_users.value(others[i])->toObject());
+        send({u.id}, Commands::UserEnter, e);
+    }
+    DataObject entered;
+    entered.putInt("rid", r.id);
+    entered.putObject("user", u.toObject());
+    send(others, Commands::UserEnter, entered);
+}
+
+void Zone::leaveRoom(ServerUser& u) {
+    ServerRoom* r = m_rooms.value(u.roomId);
+    u.roomId = 0;
+    if (!r)
+        return;
+    r->users.removeAll(u.id);
+    r->states.remove(u.id);
+    for (auto it = r->variables.begin(); it != r->variables.end();) {
+        if (!it->persistent && it->ownerId == u.id)
+            it = r->variables.erase(it);
+        else
+            ++it;
+    }
+    DataObject left;
+    left.putInt("rid", r->id);
+    left.putInt("uid", u.id);
+    left.putUtf("un", u.name);
+    send(r->users, Commands::UserExit, left);
+    if (r->isGame && r->users.isEmpty()) {
+        m_grants.removeIf([&](const Grant& g) { return g.roomName == r->name; });
+        m_roomsByName.remove(r->name);
+        m_rooms.remove(r->id);
+        delete r;
+    }
+}
+
+void Zone::create(ServerUser& u, const DataObject& params) {
+    const QString name = params.getUtf("rn");
+    const auto fail = [&](const QString& why) { refuse(u.id, Commands::RoomCreateError, why); };
+    if (!validName(name))
+        return fail(QStringLiteral("bad room name"));
+    if (m_roomsByName.contains(name))
+        return fail(QStringLiteral("room exists"));
+    if (!params.getBool("game"))
+        return fail(QStringLiteral("only game rooms can be created"));
+    if (params.getUtf("grp") != MatchGroup)
+        return fail(QStringLiteral("unknown room group"));
+    // The extension is named by its id; the class name a client sends is never loaded.
+    if (params.getUtf("xid") != ExtensionId)
+        return fail(QStringLiteral("unknown extension"));
+    const int maxUsers = params.getInt("maxu", 2);
+    if (maxUsers < 1 || maxUsers > m_settings.maxGameRoomUsers)
+        return fail(QStringLiteral("bad user limit"));
+    auto vars = MatchRoomRules::initialVariables(u.name, u.id);
+    const auto given = params.getObjectArray("vars");
+    if (given.size() > m_settings.maxRoomVariables)
+        return fail(QStringLiteral("too many room variables"));
+    for (const DataObject& v : given) {
+        const QString vn = v.getUtf("n");
+        const DataValue value = v.value("v");
+        if (!MatchRoomRules::acceptsInitial(vn, value))
+            return fail(QStringLiteral("bad room variable %1").arg(vn.left(16)));
+        // who the players are and whether they are ready is the server's to say
+        if (vn == "rp1" || vn == "rp2" || vn == "rp1s" || vn == "rp2s")
+            continue;
+        vars[vn].value = value.type() == DataType::Byte ? DataValue::fromInt(value.toInt()) : value;
+    }
+    auto* r = new ServerRoom;
+    r->id = m_nextRoomId++;
+    r->name = name;
+    r->group = MatchGroup;
+    r->isGame = true;
+    r->maxUsers = maxUsers;
+    r->creatorId = u.id;
+    r->hasExtension = true;
+    r->variables = vars;
+    m_rooms.insert(r->id, r);
+    m_roomsByName.insert(name, r->id);
+    enterRoom(u, *r);
+}
+
+void Zone::setUserVariables(ServerUser& u, const DataObject& params) {
+    bool ok = false;
+    const DataObject vars = params.getObject("vars", &ok);
+    if (!ok || vars.isEmpty()) {
+        ++m_refused;
+        return;
+    }
+    QStringList changed;
+    DataObject next = u.variables;
+    for (auto it = vars.values().cbegin(); it != vars.values().cend(); ++it) {
+        if (!validName(it.key()) || it.key().size() > 16) {
+            ++m_refused;
+            return;
+        }
+        if (it->isNull())
+            next.remove(it.key());
+        else
+            next.put(it.key(), *it);
+        changed << it.key();
+    }
+    if (next.size() > m_settings.maxUserVariables) {
+        ++m_refused;
+        return;
+    }
+    u.variables = next;
+    DataObject update;
+    update.putObject("user", u.toObject());
+    update.putUtfArray("changed", changed);
+    const ServerRoom* r = m_rooms.value(u.roomId);
+    send(r ? r->users : QVector<int>{u.id}, Commands::UserVars, update);
+}
+
+void Zone::setRoomVariables(ServerUser& u, const DataObject& params) {
+    ServerRoom* r = m_rooms.value(u.roomId);
+    if (!r || params.getInt("rid", -1) != r->id || !r->isGame) {
+        ++m_refused;
+        return;
+    }
+    const auto list = params.getObjectArray("vars");
+    if (list.isEmpty() || list.size() > m_settings.maxRoomVariables) {
+        ++m_refused;
+        return;
+    }
+    QStringList changed;
+    QVector<DataObject> entries;
+    for (const DataObject& v : list) {
+        const QString name = v.getUtf("n");
+        const auto outcome = MatchRoomRules::write(r->variables, name, v.value("v"), u.name);
+        if (!outcome.accepted) {
+            ++m_refused;
+            qCDebug(lcServer) << "[Zone] refused" << name << "from" << u.name << ":" << outcome.reason;
+            continue;
+        }
+        RoomVariable& stored = r->variables[name];
+        stored.value = outcome.stored;
+        stored.persistent = true;
+        stored.ownerId = u.id;
+        if (!changed.contains(name))
+            changed << name;
+    }
+    if (changed.isEmpty())
+        return;
+    for (const QString& name : changed)
+        entries.append(r->variables.value(name).toObject(name));
+    DataObject update;
+    update.putInt("rid", r->id);
+    update.putObjectArray("vars", entries);
+    update.putUtfArray("changed", changed);
+    send(r->users, Commands::RoomVars, update);
+    m_extension.variablesChanged(*r);
+}
+
+void Zone::invite(ServerUser& u, const DataObject& params) {
+    const int to = params.getInt("to", 0);
+    const ServerUser* invitee = m_users.value(to);
+    if (!invitee || to == u.id) {
+        ++m_refused;
+        return;
+    }
+    int pending = 0;
+    for (const Invitation& inv : m_invitations)
+        pending += inv.inviterId == u.id ? 1 : 0;
+    if (pending >= m_settings.maxPendingInvitations) {
+        ++m_refused;
+        return;
+    }
+    const int seconds = std::clamp(params.getInt("t", 20), 1, m_settings.maxInvitationSeconds);
+    Invitation inv;
+    inv.id = m_nextInvitationId++;
+    inv.inviterId = u.id;
+    inv.inviteeId = to;
+    inv.expiresAtMs = m_clock() + qint64(seconds) * 1000;
+    inv.params = params.getObject("p");
+    m_invitations.insert(inv.id, inv);
+    DataObject out;
+    out.putInt("iid", inv.id);
+    out.putObject("from", u.toObject());
+    out.putInt("t", seconds);
+    out.putObject("p", inv.params);
+    send({to}, Commands::Invitation, out);
+}
+
+void Zone::answerInviter(const Invitation& inv, int code) {
+    if (!m_users.contains(inv.inviterId))
+        return;
+    DataObject out;
+    out.putInt("iid", inv.id);
+    out.putByte("r", quint8(code));
+    if (const ServerUser* invitee = m_users.value(inv.inviteeId))
+        out.putObject("from", invitee->toObject());
+    else
+        out.putObject("from", ServerUser{inv.inviteeId, {}, {}, 0}.toObject());
+    send({inv.inviterId}, Commands::InviteReply, out);
+}
+
+void Zone::reply(ServerUser& u, const DataObject& params) {
+    const int iid = params.getInt("iid", 0);
+    bool ok = false;
+    const int code = params.getInt("r", -1, &ok);
+    DataObject idOnly;
+    idOnly.putInt("iid", iid);
+    const auto it = m_invitations.find(iid);
+    if (it == m_invitations.end() || it->inviteeId != u.id) {
+        refuse(u.id, Commands::InviteReplyError, QStringLiteral("invitation gone"), idOnly);
+        return;
+    }
+    if (!ok || (code != Commands::ReplyAccept && code != Commands::ReplyRefuse)) {
+        refuse(u.id, Commands::InviteReplyError, QStringLiteral("bad reply"), idOnly);
+        return;
+    }
+    const Invitation inv = *it;
+    m_invitations.erase(it);
+    if (code == Commands::ReplyAccept) {
+        const QString roomName = inv.params.getUtf("crm");
+        if (!roomName.isEmpty())
+            m_grants.append({roomName, inv.inviterId, inv.inviteeId});
+    }
+    answerInviter(inv, code);
+}
+
+void Zone::tick() {
+    const qint64 now = m_clock();
+    for (auto it = m_invitations.begin(); it != m_invitations.end();) {
+        if (it->expiresAtMs <= now) {
+            const Invitation inv = *it;
+            it = m_invitations.erase(it);
+            answerInviter(inv, Commands::ReplyExpired);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Zone::extension(ServerUser& u, const DataObject& params) {
+    const QString command = params.getUtf("x");
+    const int rid = params.getInt("rid", -1);
+    const DataObject payload = params.getObject("p");
+    if (rid < 0) {
+        if (command == "dbq" && m_database) {
+            const int uid = u.id;
+            m_database->handle(u, payload, [this, uid](const DataObject& answer) {
+                DataObject p;
+                p.putUtf("x", "dbr");
+                p.putInt("rid", -1);
+                p.putObject("p", answer);
+                if (m_users.contains(uid))
+                    send({uid}, Commands::Extension, p);
+            });
+        } else {
+            ++m_refused;
+        }
+        return;
+    }
+    ServerRoom* r = m_rooms.value(rid);
+    if (!r || !r->hasExtension || !r->contains(u.id)) {
+        ++m_refused;
+        return;
+    }
+    m_extension.handle(*r, u, command, payload, m_users);
+}

@@ -1,0 +1,28 @@
+#include "server/GameServer.h"
+#include "server/ServerLog.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("kestrel-server");
+    ServerSettings settings;
+    QString error;
+    if (!settings.parseArguments(app.arguments(), &error)) {
+        std::fprintf(stderr, "kestrel-server: %s\n", qPrintable(error));
+        return 2;
+    }
+    setServerLogLevel(settings.logLevel);
+    GameServer server(settings);
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "kestrel-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    // One line that scripts and tests read to find the ports (0 in the settings picks free ones).
+    std::printf("kestrel-server listening tcp=%s:%u udp=%s:%u\n", qPrintable(settings.address.toString()),
+                unsigned(server.tcpPort()), qPrintable(settings.address.toString()), unsigned(server.udpPort()));
+    std::fflush(stdout);
+    return app.exec();
+}

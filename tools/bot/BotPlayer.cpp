@@ -1,0 +1,189 @@
+#include "BotPlayer.h"
+
+#include <QTimer>
+
+#include <chrono>
+
+using kf::NetEvent;
+using kf::proto::DataObject;
+using kf::proto::DataValue;
+
+namespace {
+qint64 nowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+BotPlayer::BotPlayer(const kf::ClientConfig& config, const Script& script, QObject* parent)
+    : QObject(parent), m_script(script) {
+    m_client.setConfig(config);
+    for (const QString& t : {NetEvent::CONNECTION, NetEvent::CONNECTION_LOST, NetEvent::LOGIN, NetEvent::LOGIN_ERROR,
+                             NetEvent::UDP_INIT, NetEvent::ROOM_JOIN, NetEvent::ROOM_JOIN_ERROR,
+                             NetEvent::ROOM_CREATION_ERROR, NetEvent::INVITATION, NetEvent::INVITATION_REPLY,
+                             NetEvent::ROOM_VARIABLES_UPDATE, NetEvent::EXTENSION_RESPONSE})
+        m_client.addEventListener(t, [this](kf::Event& e) { onEvent(e); });
+}
+
+void BotPlayer::start() { m_client.connectToServer(); }
+
+quint64 BotPlayer::bytesOut() const { return m_client.tcpBytesSent() + m_client.udpBytesSent(); }
+quint64 BotPlayer::bytesIn() const { return m_client.tcpBytesReceived() + m_client.udpBytesReceived(); }
+
+void BotPlayer::challenge(int userId) {
+    m_room = m_script.roomName;
+    DataObject p;
+    p.putUtf("crm", m_room);
+    p.putUtf("csn", "bot");
+    p.putByte("cmt", 0);
+    p.putByte("ctt", 1);
+    p.putByte("cmn", 1);
+    m_client.sendInvitation(userId, 20, p);
+    kf::RoomSettings s;
+    s.name = m_room;
+    s.groupId = "kw";
+    s.extensionId = "gamezone";
+    auto add = [&](const QString& n, const DataValue& v) { s.variables.append({n, v, true}); };
+    add("rp1", DataValue::fromUtf(m_client.mySelf().name));
+    add("rp2", DataValue::fromUtf(""));
+    add("rmt", DataValue::fromInt(0));
+    add("rmn", DataValue::fromInt(1));
+    for (const char* n : {"rpc", "rpk", "rpd", "rpt", "rpts"})
+        add(n, DataValue::fromIntArray({0, 0}));
+    add("rptr", DataValue::fromInt(0));
+    add("rph", DataValue::fromIntArray({100, 100}));
+    add("rp1s", DataValue::fromBool(false));
+    add("rp2s", DataValue::fromBool(false));
+    m_client.createRoom(s);
+}
+
+void BotPlayer::onEvent(kf::Event& ev) {
+    auto& e = static_cast<NetEvent&>(ev);
+    const QString& t = e.type();
+    if (t == NetEvent::CONNECTION) {
+        e.success ? m_client.login("GameZone") : fail("connection: " + e.message);
+    } else if (t == NetEvent::CONNECTION_LOST) {
+        if (!m_finished)
+            fail("connection lost");
+    } else if (t == NetEvent::LOGIN) {
+        if (m_script.role == Role::Idle)
+            m_client.joinRoom("lobby");
+        else
+            m_client.initUdp();
+    } else if (t == NetEvent::LOGIN_ERROR || t == NetEvent::ROOM_JOIN_ERROR || t == NetEvent::ROOM_CREATION_ERROR) {
+        fail(t + ": " + e.message);
+    } else if (t == NetEvent::UDP_INIT) {
+        if (!e.success)
+            return fail("udp: " + e.message);
+        DataObject uo;
+        uo.putUtf("udn", m_script.role == Role::Acceptor ? "bot-accept" : "bot-challenge");
+        uo.putUtf("ust", "atp");
+        DataObject vars;
+        vars.putObject("uo", uo);
+        m_client.setUserVariables(vars);
+        m_client.joinRoom("lobby");
+    } else if (t == NetEvent::ROOM_JOIN) {
+        if (!e.room.isGame) {
+            m_inLobby = true;
+            if (m_script.role == Role::Idle)
+                finish();
+            return;
+        }
+        m_room = e.room.name;
+        m_slot = e.room.variable("rp1").value.toUtf() == m_client.mySelf().name ? 1 : 2;
+        if (m_slot == 2) {
+            m_client.setRoomVariables({{"rp2", DataValue::fromUtf(m_client.mySelf().name), true}});
+            m_client.setRoomVariables({{"rp2s", DataValue::fromBool(true), true}});
+        }
+    } else if (t == NetEvent::INVITATION) {
+        if (m_script.role != Role::Acceptor || !m_room.isEmpty())
+            return;
+        m_room = e.invitation.params.getUtf("crm");
+        m_client.replyToInvitation(e.invitation.id, 0);
+        m_client.joinRoom(m_room);
+    } else if (t == NetEvent::INVITATION_REPLY) {
+        if (e.replyCode != 0)
+            fail(QStringLiteral("challenge refused (%1)").arg(e.replyCode));
+    } else if (t == NetEvent::ROOM_VARIABLES_UPDATE) {
+        if (m_slot == 1 && !m_ready && !e.room.variable("rp2").value.toUtf().isEmpty()) {
+            m_ready = true;
+            m_client.setRoomVariables({{"rp1s", DataValue::fromBool(true), true}});
+        }
+    } else if (t == NetEvent::EXTENSION_RESPONSE) {
+        if (e.command == "C") {
+            beginMatch();
+        } else if (e.command == "cc") {
+            if (e.params.getUtf("pn") == m_client.mySelf().name)
+                return;
+            const int index = e.params.getInt("cc", -1);
+            if (index != m_received)
+                m_ordered = false;
+            ++m_received;
+            const qint64 sentAt = e.params.getLong("ts", 0);
+            if (sentAt > 0)
+                m_delays.append(nowUs() - sentAt);
+            if (!m_playing && m_received >= m_script.events)
+                finish();
+        }
+    }
+}
+
+void BotPlayer::beginMatch() {
+    if (m_playing || m_finished)
+        return;
+    m_playing = true;
+    m_matchStart = nowUs();
+    m_frame = new QTimer(this);
+    m_frame->setTimerType(Qt::PreciseTimer);
+    connect(m_frame, &QTimer::timeout, this, &BotPlayer::tick);
+    m_frame->start(1000 / 60);
+}
+
+void BotPlayer::tick() {
+    const qint64 elapsedMs = (nowUs() - m_matchStart) / 1000;
+    DataObject u;
+    u.putDouble("x", 100 + m_frameCount % 500);
+    u.putDouble("y", 200);
+    u.putDouble("xv", 60);
+    u.putDouble("yv", 0);
+    u.putDouble("tr", 0.5);
+    u.putInt("sc", m_frameCount % 1000);
+    u.putInt("t", int(elapsedMs));
+    m_client.sendRoomExtensionRequest("U", u, true);
+    ++m_frameCount;
+    // gameplay events spread evenly over the match
+    while (m_sent < m_script.events && elapsedMs * m_script.events >= qint64(m_sent) * m_script.matchMs) {
+        DataObject cc;
+        cc.putByte("cc", quint8(m_sent));
+        cc.putLong("ts", nowUs());
+        m_client.sendRoomExtensionRequest("GU.cc", cc, true);
+        ++m_sent;
+    }
+    if (elapsedMs >= m_script.matchMs && m_sent >= m_script.events) {
+        m_frame->stop();
+        m_playing = false;
+        if (m_received >= m_script.events)
+            finish();
+    }
+}
+
+void BotPlayer::fail(const QString& why) {
+    if (m_finished)
+        return;
+    m_failure = why;
+    m_ok = false;
+    m_finished = true;
+    if (m_frame)
+        m_frame->stop();
+    emit done();
+}
+
+void BotPlayer::finish() {
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_ok = m_ordered && (m_script.role == Role::Idle || m_received == m_script.events);
+    if (!m_ok)
+        m_failure = QStringLiteral("received %1 of %2, ordered %3").arg(m_received).arg(m_script.events).arg(m_ordered);
+    emit done();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/net/ServerClient.h"
+
+#include <QObject>
+#include <QVector>
+
+class QTimer;
+
+// One scripted player: logs in, joins the lobby, challenges a given user or accepts the first
+// challenge, plays a match (a position every 1/60 s, `events` gameplay events spread over the
+// match) and checks that the opponent's events all arrived, in order.
+class BotPlayer : public QObject {
+    Q_OBJECT
+public:
+    enum class Role { Challenger, Acceptor, Idle };
+    struct Script {
+        Role role = Role::Acceptor;
+        int events = 20;
+        int matchMs = 3000;
+        QString roomName;
+    };
+
+    BotPlayer(const kf::ClientConfig& config, const Script& script, QObject* parent = nullptr);
+
+    void start();
+    // Challenger only: the opponent to invite once both stand in the lobby.
+    void challenge(int userId);
+
+    int userId() const { return m_client.mySelf().id; }
+    bool inLobby() const { return m_inLobby; }
+    bool finished() const { return m_finished; }
+    bool ok() const { return m_ok; }
+    const QString& failure() const { return m_failure; }
+    int received() const { return m_received; }
+    bool ordered() const { return m_ordered; }
+    // relay delays of the opponent's events in microseconds (sender and receiver share a clock
+    // when both run in this process)
+    const QVector<qint64>& delays() const { return m_delays; }
+    quint64 bytesOut() const;
+    quint64 bytesIn() const;
+    kf::ServerClient& client() { return m_client; }
+
+signals:
+    void done();
+
+private:
+    void onEvent(kf::Event& e);
+    void beginMatch();
+    void tick();
+    void fail(const QString& why);
+    void finish();
+
+    kf::ServerClient m_client;
+    Script m_script;
+    QTimer* m_frame = nullptr;
+    bool m_inLobby = false;
+    bool m_ready = false;
+    bool m_playing = false;
+    bool m_finished = false;
+    bool m_ok = false;
+    bool m_ordered = true;
+    QString m_failure;
+    int m_slot = 0;
+    int m_frameCount = 0;
+    int m_sent = 0;
+    int m_received = 0;
+    qint64 m_matchStart = 0;
+    QString m_room;
+    QVector<qint64> m_delays;
+};

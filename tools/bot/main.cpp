@@ -1,0 +1,136 @@
+// kestrel-bot: headless players for tests and load. Many bots per process.
+//   kestrel-bot --tcp-port P --udp-port U --role pair|accept|challenge|idle --count N
+//               [--events E] [--match-ms M] [--hold-ms H] [--timeout-ms T]
+// pair: N/2 challengers and N/2 acceptors in this process, matched one to one.
+// accept / challenge: one side each, for two processes; challenger k takes the k-th acceptor
+// seen in the lobby. idle: log in, stand in the lobby for H ms.
+// Prints one summary line; exits 0 when every bot finished its script.
+
+#include "BotPlayer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOptions({{"host", "Server address (loopback).", "ip", "127.0.0.1"},
+                       {"tcp-port", "TCP port.", "port", "9933"},
+                       {"udp-port", "UDP port.", "port", "9933"},
+                       {"role", "pair, accept, challenge or idle.", "role", "pair"},
+                       {"count", "Bots in this process.", "n", "2"},
+                       {"events", "Gameplay events per player and match.", "n", "20"},
+                       {"match-ms", "Match length.", "ms", "3000"},
+                       {"hold-ms", "How long idle bots stay.", "ms", "2000"},
+                       {"timeout-ms", "Give up after this long.", "ms", "30000"}});
+    parser.process(app);
+    kf::ClientConfig config;
+    config.ip = config.udpIp = parser.value("host");
+    config.port = quint16(parser.value("tcp-port").toUInt());
+    config.udpPort = quint16(parser.value("udp-port").toUInt());
+    const QString role = parser.value("role");
+    const int count = std::clamp(parser.value("count").toInt(), 1, 20000);
+    BotPlayer::Script script;
+    script.events = std::clamp(parser.value("events").toInt(), 0, 255);
+    script.matchMs = std::clamp(parser.value("match-ms").toInt(), 100, 600000);
+    const int holdMs = std::clamp(parser.value("hold-ms").toInt(), 0, 3600000);
+    const int timeoutMs = std::clamp(parser.value("timeout-ms").toInt(), 1000, 3600000);
+    QElapsedTimer clock;
+    clock.start();
+
+    std::vector<std::unique_ptr<BotPlayer>> bots;
+    std::vector<BotPlayer*> challengers, acceptors;
+    for (int i = 0; i < count; ++i) {
+        BotPlayer::Script s = script;
+        if (role == "idle")
+            s.role = BotPlayer::Role::Idle;
+        else if (role == "accept" || (role == "pair" && i % 2 == 1))
+            s.role = BotPlayer::Role::Acceptor;
+        else
+            s.role = BotPlayer::Role::Challenger;
+        s.roomName = QStringLiteral("bot-%1-%2").arg(QCoreApplication::applicationPid()).arg(i);
+        bots.push_back(std::make_unique<BotPlayer>(config, s));
+        (s.role == BotPlayer::Role::Acceptor ? acceptors : challengers).push_back(bots.back().get());
+    }
+
+    auto finishedAll = [&] {
+        return std::all_of(bots.begin(), bots.end(), [](const auto& b) { return b->finished(); });
+    };
+    auto report = [&](bool timedOut) {
+        int ok = 0, received = 0;
+        bool ordered = true;
+        quint64 out = 0, in = 0;
+        std::vector<qint64> delays;
+        QString firstFailure;
+        for (const auto& b : bots) {
+            ok += b->ok() ? 1 : 0;
+            received += b->received();
+            ordered = ordered && b->ordered();
+            out += b->bytesOut();
+            in += b->bytesIn();
+            delays.insert(delays.end(), b->delays().begin(), b->delays().end());
+            if (!b->ok() && firstFailure.isEmpty())
+                firstFailure = b->finished() ? b->failure() : QStringLiteral("did not finish");
+        }
+        std::sort(delays.begin(), delays.end());
+        auto pct = [&](double p) { return delays.empty() ? 0LL : (long long)delays[size_t(p * double(delays.size() - 1))]; };
+        std::printf("kestrel-bot: bots=%d ok=%d received=%d ordered=%d p50_us=%lld p99_us=%lld bytes_out=%llu "
+                    "bytes_in=%llu seconds=%.2f%s%s\n",
+                    count, ok, received, ordered ? 1 : 0, pct(0.5), pct(0.99), (unsigned long long)out,
+                    (unsigned long long)in, double(clock.elapsed()) / 1000.0, timedOut ? " timeout" : "",
+                    firstFailure.isEmpty() ? "" : qPrintable(" first_failure=\"" + firstFailure + "\""));
+        std::fflush(stdout);
+        return ok == count && !timedOut;
+    };
+
+    // challengers wait for their opponents in the lobby
+    QTimer matchmaker;
+    std::vector<bool> challenged(challengers.size(), false);
+    QObject::connect(&matchmaker, &QTimer::timeout, [&] {
+        for (size_t k = 0; k < challengers.size(); ++k) {
+            BotPlayer* c = challengers[k];
+            if (challenged[k] || !c->inLobby())
+                continue;
+            int target = 0;
+            if (role == "pair") {
+                if (k < acceptors.size() && acceptors[k]->inLobby())
+                    target = acceptors[k]->userId();
+            } else {
+                QVector<int> seen;
+                for (const kf::NetUser& u : c->client().users())
+                    if (u.variables.getObject("uo").getUtf("udn") == "bot-accept")
+                        seen << u.id;
+                std::sort(seen.begin(), seen.end());
+                if (int(k) < seen.size())
+                    target = seen[int(k)];
+            }
+            if (target) {
+                challenged[k] = true;
+                c->challenge(target);
+            }
+        }
+    });
+    matchmaker.start(20);
+
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        const bool idleDone = role == "idle" && clock.elapsed() >= holdMs;
+        if (finishedAll() && (role != "idle" || idleDone)) {
+            app.exit(report(false) ? 0 : 1);
+        } else if (clock.elapsed() > timeoutMs) {
+            app.exit(report(true) ? 0 : 1);
+        }
+    });
+    check.start(20);
+    for (size_t i = 0; i < bots.size(); ++i)
+        QTimer::singleShot(int(i / 50), bots[i].get(), &BotPlayer::start); // a gentle ramp
+    return app.exec();
+}
