@@ -234,7 +234,7 @@ void Root::onSleep(kf::Event&) {
 
 void Root::onWake(kf::Event&) {
     const bool udp = s_sfx && s_sfx->isUdpReady();
-    const bool connected = s_sfx && s_sfx->isConnected();
+    const bool connected = clientConnected ? clientConnected() : (s_sfx && s_sfx->isConnected());
     log(this, "Game Woke Up !! UDP:", udp, "Connection:", connected);
     if (!kf::NetworkInfo::isAvailable() && m_notificationManager)
         m_notificationManager->connectionBubble(BubbleNotifications::CONNECTION_ERROR, {BubbleNotifications::WIFI_ERROR});

@@ -60,6 +60,9 @@ public:
     // The stores of the play states ("singlePlayerSectionState", "gameState"), given by those
     // sections; currentAssets() asks it in those states (the shared store when it gives none).
     static inline std::function<kf::AssetManager*(const QString& uiState)> playStateAssets;
+    // Whether the multiplayer client is connected to the server: the client's own answer unless
+    // replaced (tests stand in for a server this way).
+    static inline std::function<bool()> clientConnected;
 
     // The UI manager (null until start-up has built it).
     UIManager* uiManager() const { return m_uiManager; }
