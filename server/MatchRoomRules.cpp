@@ -20,7 +20,7 @@ QMap<QString, RoomVariable> MatchRoomRules::initialVariables(const QString& crea
     set("rp2", DataValue::fromUtf(""));
     set("rmt", DataValue::fromInt(0));
     set("rmn", DataValue::fromInt(0));
-    for (const QString& n : {"rpc", "rpk", "rpd", "rpt", "rpts"})
+    for (const char* n : {"rpc", "rpk", "rpd", "rpt", "rpts"})
         set(n, DataValue::fromIntArray({0, 0}));
     set("rptr", DataValue::fromInt(0));
     set("rph", DataValue::fromIntArray({100, 100}));

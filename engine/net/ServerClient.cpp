@@ -18,7 +18,7 @@ namespace {
 constexpr int kMaxItemsPerFlush = 512;
 }
 
-ServerClient::ServerClient(QObject* parent) : QObject(parent), m_reader(m_limits) {}
+ServerClient::ServerClient(QObject* parent) : QObject(parent) {}
 
 ServerClient::~ServerClient() {
     teardown();

@@ -13,7 +13,9 @@
 namespace kf {
 
 namespace {
-void warn(const QString& message) { qWarning().noquote() << "[LocalStore]" << message; }
+void warn(const QString& message) {
+    qWarning().noquote() << "[LocalStore]" << message;
+}
 
 QString& folderSetting() {
     static QString folder;
@@ -21,9 +23,13 @@ QString& folderSetting() {
 }
 } // namespace
 
-LocalStore::LocalStore(const QString& name) : m_name(name) { load(); }
+LocalStore::LocalStore(const QString& name) : m_name(name) {
+    load();
+}
 
-void LocalStore::setFolder(const QString& folder) { folderSetting() = folder; }
+void LocalStore::setFolder(const QString& folder) {
+    folderSetting() = folder;
+}
 
 QString LocalStore::folder() {
     if (folderSetting().isEmpty())
@@ -31,7 +37,9 @@ QString LocalStore::folder() {
     return folderSetting();
 }
 
-QString LocalStore::filePath() const { return QDir(folder()).filePath(m_name + QStringLiteral(".json")); }
+QString LocalStore::filePath() const {
+    return QDir(folder()).filePath(m_name + QStringLiteral(".json"));
+}
 
 void LocalStore::load() {
     const QString path = filePath();
@@ -59,13 +67,21 @@ void LocalStore::load() {
              .arg(m_name, why, moved ? "kept aside as " + aside : QStringLiteral("could not move it aside")));
 }
 
-QJsonValue LocalStore::value(const QString& key) const { return m_values.value(key); }
+QJsonValue LocalStore::value(const QString& key) const {
+    return m_values.value(key);
+}
 
-void LocalStore::setValue(const QString& key, const QJsonValue& value) { m_values.insert(key, value); }
+void LocalStore::setValue(const QString& key, const QJsonValue& value) {
+    m_values.insert(key, value);
+}
 
-bool LocalStore::contains(const QString& key) const { return m_values.contains(key); }
+bool LocalStore::contains(const QString& key) const {
+    return m_values.contains(key);
+}
 
-void LocalStore::remove(const QString& key) { m_values.remove(key); }
+void LocalStore::remove(const QString& key) {
+    m_values.remove(key);
+}
 
 bool LocalStore::flush() {
     const QString path = filePath();

@@ -37,9 +37,13 @@ double DataFiles::toNumber(const QString& text) {
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-qint32 DataFiles::toInt(const QString& text) { return toInt32(toNumber(text)); }
+qint32 DataFiles::toInt(const QString& text) {
+    return toInt32(toNumber(text));
+}
 
-quint32 DataFiles::toUint(const QString& text) { return toUint32(toNumber(text)); }
+quint32 DataFiles::toUint(const QString& text) {
+    return toUint32(toNumber(text));
+}
 
 QString DataFiles::childValue(const QDomElement& parent, const QString& name) {
     return parent.firstChildElement(name).attribute("value");
@@ -121,18 +125,18 @@ void DataFiles::readMapData(const QDomDocument& doc) {
     const QDomElement root = doc.documentElement();
     GameData::mapData = MapData();
     for (const QDomElement& c : childElements(root.firstChildElement("collectibles"), "collectible"))
-        GameData::mapData.addCollectible(toNumber(c.attribute("id")), c.attribute("type"),
-                                         toInt(c.attribute("retentionTime")), toInt(c.attribute("reSpawnTime")),
-                                         toInt(c.attribute("capacity")), c.attribute("img"));
+        GameData::mapData.addCollectible(
+            toNumber(c.attribute("id")), c.attribute("type"), toInt(c.attribute("retentionTime")),
+            toInt(c.attribute("reSpawnTime")), toInt(c.attribute("capacity")), c.attribute("img"));
     GameData::totalMaps = toUint(root.attribute("totalMaps"));
 }
 
 void DataFiles::readPlayerRanks(const QDomDocument& doc) {
     GameData::playerRanks.clear();
     for (const QDomElement& rank : childElements(doc.documentElement(), "rank"))
-        GameData::playerRanks.append(PlayerRankData{rank.attribute("rankName"), toUint(rank.attribute("starsReq")),
-                                                    toUint(rank.attribute("rewardCoins")),
-                                                    toUint(rank.attribute("rewardChips"))});
+        GameData::playerRanks.append(
+            PlayerRankData{rank.attribute("rankName"), toUint(rank.attribute("starsReq")),
+                           toUint(rank.attribute("rewardCoins")), toUint(rank.attribute("rewardChips"))});
 }
 
 QStringList DataFiles::readBadWords(const QDomDocument& doc) {

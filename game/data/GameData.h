@@ -122,7 +122,7 @@ public:
     static inline QString fbID;
     static inline QString fbUserName;
     static inline QVariant fbProfile;
-    static inline QImage fbProfilePic; // null until the first picture has loaded
+    static inline QImage fbProfilePic;                   // null until the first picture has loaded
     static inline std::optional<QVariantList> fbFriends; // none before the first list arrives
     static inline QVariantList challengeStack;
     static inline QVariantList currentUserList;

@@ -16,7 +16,8 @@ public:
     static inline const QString SHIELD_COLLECTION_EVENT = QStringLiteral("shieldCollectionEvent");
     static inline const QString FREEZE_COLLECTION_EVENT = QStringLiteral("freezeCollectionEvent");
     static inline const QString TANK_SPEED_COLLECTION_EVENT = QStringLiteral("tankSpeedCollectionEvent");
-    static inline const QString BULLET_DAMAGE_COLLECTION_EVENT = QStringLiteral("bulletDamageCollectionEvent");
+    static inline const QString BULLET_DAMAGE_COLLECTION_EVENT =
+        QStringLiteral("bulletDamageCollectionEvent");
     static inline const QString TANK_HEALTH_COLLECTION_EVENT = QStringLiteral("tankHealthCollectionEvent");
     static inline const QString AI_CHIP_COLLECTION_EVENT = QStringLiteral("aiChipCollectionEvent");
     static inline const QString CHECKPOINT_REACHED = QStringLiteral("checkpointReached");

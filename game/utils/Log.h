@@ -19,14 +19,23 @@ namespace logdetail {
 QString className(const std::type_info& type);
 void writeLine(const QString& className, const QStringList& values);
 
-inline QString text(const QString& v) { return v; }
-inline QString text(const char* v) { return QString::fromUtf8(v); }
-inline QString text(QLatin1StringView v) { return QString(v); }
-inline QString text(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-inline QString text(double v) { return QString::number(v, 'f', QLocale::FloatingPointShortest); }
+inline QString text(const QString& v) {
+    return v;
+}
+inline QString text(const char* v) {
+    return QString::fromUtf8(v);
+}
+inline QString text(QLatin1StringView v) {
+    return QString(v);
+}
+inline QString text(bool v) {
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline QString text(double v) {
+    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+}
 
-template <class T>
-QString text(const T& v) {
+template <class T> QString text(const T& v) {
     if constexpr (std::is_enum_v<T>)
         return QString::number(static_cast<long long>(v));
     else if constexpr (std::is_integral_v<T>)
@@ -42,13 +51,11 @@ QString text(const T& v) {
 } // namespace logdetail
 
 template <class T, class... Args>
-    requires(!std::is_same_v<std::remove_cv_t<T>, char>)
-void log(const T* target, const Args&... values) {
+requires(!std::is_same_v<std::remove_cv_t<T>, char>) void log(const T* target, const Args&... values) {
     logdetail::writeLine(target ? logdetail::className(typeid(*target)) : logdetail::className(typeid(T)),
                          QStringList{logdetail::text(values)...});
 }
 
-template <class... Args>
-void log(const char* className, const Args&... values) {
+template <class... Args> void log(const char* className, const Args&... values) {
     logdetail::writeLine(QString::fromUtf8(className), QStringList{logdetail::text(values)...});
 }

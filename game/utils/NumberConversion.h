@@ -17,4 +17,6 @@ inline quint32 toUint32(double value) {
     return static_cast<quint32>(wrapped);
 }
 
-inline qint32 toInt32(double value) { return static_cast<qint32>(toUint32(value)); }
+inline qint32 toInt32(double value) {
+    return static_cast<qint32>(toUint32(value));
+}

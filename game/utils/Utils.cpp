@@ -1,6 +1,7 @@
 #include "game/utils/Utils.h"
 
 #include "engine/runtime/LocalStore.h"
+#include "engine/runtime/SaveDialog.h"
 #include "game/core/ServiceHooks.h"
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
@@ -33,7 +34,8 @@ void Utils::readSO() {
     // The two models that the garage data marks as coming soon.
     if (GameData::currentTankNum == 3 || GameData::currentTankNum == 4)
         GameData::currentTankNum = 0;
-    GameData::primaryWeaponID = store.contains("primaryWeapon") ? toInt32(store.value("primaryWeapon").toDouble()) : 0;
+    GameData::primaryWeaponID =
+        store.contains("primaryWeapon") ? toInt32(store.value("primaryWeapon").toDouble()) : 0;
     GameData::secondaryWeaponID = -1;
     GameData::isANewUser = flag(store, "isANewUser", true);
     GameData::isRatedByUser = flag(store, "isRatedByUser", false);
@@ -102,10 +104,18 @@ QString Utils::cutDisplayName(const QString& word) {
     return word.left(length);
 }
 
+namespace {
+bool isReservedName(const QString& name) {
+    return name.isEmpty() || name == QLatin1String(" ") || name == QLatin1String("ENTER YOUR NAME") ||
+           name == QLatin1String("Guest");
+}
+} // namespace
+
 bool Utils::isDisplayNameValid(const QString& word) {
+    // The reserved texts are refused as typed too: the 15-character prompt would otherwise pass
+    // once cut.
     const QString name = cutDisplayName(word);
-    if (name.isEmpty() || name == QLatin1String(" ") || name == QLatin1String("ENTER YOUR NAME") ||
-        name == QLatin1String("Guest"))
+    if (isReservedName(word) || isReservedName(name))
         return false;
     if (!profanityFilter().quickValidate(name))
         return false;
@@ -114,11 +124,25 @@ bool Utils::isDisplayNameValid(const QString& word) {
     return true;
 }
 
+namespace {
+bool udpIsUp() {
+    return ServiceHooks::isUdpReady && ServiceHooks::isUdpReady();
+}
+
+std::optional<QVariantMap> ownUserObject() {
+    return ServiceHooks::ownUserObject ? ServiceHooks::ownUserObject() : std::nullopt;
+}
+
+void sendUserObject(const QVariantMap& uo) {
+    if (ServiceHooks::sendUserObject)
+        ServiceHooks::sendUserObject(uo);
+}
+} // namespace
+
 void Utils::setUserStatsOnServer() {
-    if (!ServiceHooks::isUdpReady || !ServiceHooks::isUdpReady())
+    if (!udpIsUp())
         return;
-    const std::optional<QVariantMap> own =
-        ServiceHooks::ownUserObject ? ServiceHooks::ownUserObject() : std::optional<QVariantMap>();
+    const std::optional<QVariantMap> own = ownUserObject();
     if (!own || !GameData::playerProfile) {
         log("ERROR at Utils:setUserStatsOnServer");
         return;
@@ -131,31 +155,39 @@ void Utils::setUserStatsOnServer() {
     uo.insert(Constants::STATS_MATCHES_LOST, toInt32(p.getTotalMatchesLost()));
     uo.insert(Constants::STATS_TOTAL_KILLS, toInt32(p.getTotalKills()));
     uo.insert(Constants::STATS_TOTAL_DEATHS, toInt32(p.getTotalDeaths()));
-    if (ServiceHooks::sendUserObject)
-        ServiceHooks::sendUserObject(uo);
+    sendUserObject(uo);
 }
 
 void Utils::setUserDisplayNameOnServer() {
-    if (!ServiceHooks::isUdpReady || !ServiceHooks::isUdpReady() || !GameData::playerProfile)
+    if (!udpIsUp() || !GameData::playerProfile)
         return;
-    const std::optional<QVariantMap> own =
-        ServiceHooks::ownUserObject ? ServiceHooks::ownUserObject() : std::optional<QVariantMap>();
+    const std::optional<QVariantMap> own = ownUserObject();
     if (!own)
         return;
     QVariantMap uo = *own;
     uo.insert(Constants::USER_DISPLAY_NAME, GameData::playerProfile->displayName());
-    if (ServiceHooks::sendUserObject)
-        ServiceHooks::sendUserObject(uo);
+    sendUserObject(uo);
 }
 
 std::optional<QString> Utils::getMatchName(qint64 matchTypeID) {
     switch (matchTypeID) {
-    case 0: return QStringLiteral("CoinCollection");
-    case 1: return QStringLiteral("TrophyCollection");
-    case 2: return QStringLiteral("PracticeArena");
-    case 3: return QStringLiteral("DefendYourBase");
-    case 4: return QStringLiteral("InfiltrationMatch");
-    case 5: return QStringLiteral("OneOneOneMatch");
-    default: return std::nullopt;
+    case 0:
+        return QStringLiteral("CoinCollection");
+    case 1:
+        return QStringLiteral("TrophyCollection");
+    case 2:
+        return QStringLiteral("PracticeArena");
+    case 3:
+        return QStringLiteral("DefendYourBase");
+    case 4:
+        return QStringLiteral("InfiltrationMatch");
+    case 5:
+        return QStringLiteral("OneOneOneMatch");
+    default:
+        return std::nullopt;
     }
+}
+
+QString Utils::saveImageToDevice(const QImage& picture) {
+    return kf::SaveDialog::saveImage(picture, QStringLiteral("WinScreen.png"));
 }

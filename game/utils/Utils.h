@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -27,8 +28,9 @@ public:
     // The filter in use; made from the defaults when none was initialised.
     static ProfanityFilter& profanityFilter();
 
-    // The word is cut to Constants::MAX_NAME_LENGTH text units (never inside a character), then
-    // refused when it is "", " ", "ENTER YOUR NAME" or "Guest" or when the filter rejects it.
+    // The word is cut to Constants::MAX_NAME_LENGTH text units (never inside a character); it is
+    // refused when the word or its cut is "", " ", "ENTER YOUR NAME" or "Guest", or when the
+    // filter rejects the cut.
     // A valid name becomes the profile's display name.
     static bool isDisplayNameValid(const QString& word);
     // The cut that isDisplayNameValid applies.
@@ -38,6 +40,10 @@ public:
     // UDP channel is up.
     static void setUserStatsOnServer();
     static void setUserDisplayNameOnServer();
+
+    // Saves the picture as a PNG where the player chooses, proposing "WinScreen.png"; nothing is
+    // reported back to the game (the written path is returned for tests).
+    static QString saveImageToDevice(const QImage& picture);
 
     static bool getBoolFromStr(const QString& text) { return text == QLatin1String("true"); }
     // The analytics name of a match type; none for an unknown id.

@@ -1,6 +1,7 @@
 #include "NetHarness.h"
 
 #include "server/ServerLog.h"
+#include "BotPlayer.h"
 
 using kf::NetEvent;
 using kf::proto::DataObject;
@@ -100,25 +101,7 @@ TestPlayer NetHarness::player(bool udp, bool lobby) {
 }
 
 kf::RoomSettings NetHarness::matchRoom(const QString& name, const QString& creator) {
-    kf::RoomSettings s;
-    s.name = name;
-    s.isGame = true;
-    s.maxUsers = 2;
-    s.groupId = "kw";
-    s.extensionId = "gamezone";
-    s.extensionClass = "some.client.Side.Name";
-    auto add = [&](const QString& n, const DataValue& v) { s.variables.append({n, v, true}); };
-    add("rp1", DataValue::fromUtf(creator));
-    add("rp2", DataValue::fromUtf(""));
-    add("rmt", DataValue::fromInt(1));
-    add("rmn", DataValue::fromInt(2));
-    for (const char* n : {"rpc", "rpk", "rpd", "rpt", "rpts"})
-        add(n, DataValue::fromIntArray({0, 0}));
-    add("rptr", DataValue::fromInt(0));
-    add("rph", DataValue::fromIntArray({100, 100}));
-    add("rp1s", DataValue::fromBool(false));
-    add("rp2s", DataValue::fromBool(false));
-    return s;
+    return BotPlayer::matchRoomSettings(name, creator);
 }
 
 bool NetHarness::challenge(TestPlayer& a, TestPlayer& b, const QString& room) {

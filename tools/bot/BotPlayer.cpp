@@ -25,6 +25,28 @@ BotPlayer::BotPlayer(const kf::ClientConfig& config, const Script& script, QObje
         m_client.addEventListener(t, [this](kf::Event& e) { onEvent(e); });
 }
 
+kf::RoomSettings BotPlayer::matchRoomSettings(const QString& name, const QString& creator) {
+    kf::RoomSettings s;
+    s.name = name;
+    s.isGame = true;
+    s.maxUsers = 2;
+    s.groupId = "kw";
+    s.extensionId = "gamezone";
+    s.extensionClass = "kestrel.bot.MatchRoom";
+    auto add = [&](const QString& n, const DataValue& v) { s.variables.append({n, v, true}); };
+    add("rp1", DataValue::fromUtf(creator));
+    add("rp2", DataValue::fromUtf(""));
+    add("rmt", DataValue::fromInt(1));
+    add("rmn", DataValue::fromInt(2));
+    for (const char* n : {"rpc", "rpk", "rpd", "rpt", "rpts"})
+        add(n, DataValue::fromIntArray({0, 0}));
+    add("rptr", DataValue::fromInt(0));
+    add("rph", DataValue::fromIntArray({100, 100}));
+    add("rp1s", DataValue::fromBool(false));
+    add("rp2s", DataValue::fromBool(false));
+    return s;
+}
+
 void BotPlayer::start() { m_client.connectToServer(); }
 
 quint64 BotPlayer::bytesOut() const { return m_client.tcpBytesSent() + m_client.udpBytesSent(); }
@@ -39,22 +61,7 @@ void BotPlayer::challenge(int userId) {
     p.putByte("ctt", 1);
     p.putByte("cmn", 1);
     m_client.sendInvitation(userId, 20, p);
-    kf::RoomSettings s;
-    s.name = m_room;
-    s.groupId = "kw";
-    s.extensionId = "gamezone";
-    auto add = [&](const QString& n, const DataValue& v) { s.variables.append({n, v, true}); };
-    add("rp1", DataValue::fromUtf(m_client.mySelf().name));
-    add("rp2", DataValue::fromUtf(""));
-    add("rmt", DataValue::fromInt(0));
-    add("rmn", DataValue::fromInt(1));
-    for (const char* n : {"rpc", "rpk", "rpd", "rpt", "rpts"})
-        add(n, DataValue::fromIntArray({0, 0}));
-    add("rptr", DataValue::fromInt(0));
-    add("rph", DataValue::fromIntArray({100, 100}));
-    add("rp1s", DataValue::fromBool(false));
-    add("rp2s", DataValue::fromBool(false));
-    m_client.createRoom(s);
+    m_client.createRoom(matchRoomSettings(m_room, m_client.mySelf().name));
 }
 
 void BotPlayer::onEvent(kf::Event& ev) {

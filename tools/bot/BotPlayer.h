@@ -24,6 +24,8 @@ public:
     BotPlayer(const kf::ClientConfig& config, const Script& script, QObject* parent = nullptr);
 
     void start();
+    // The match room a challenger creates, with its thirteen persistent variables.
+    static kf::RoomSettings matchRoomSettings(const QString& name, const QString& creator);
     // Challenger only: the opponent to invite once both stand in the lobby.
     void challenge(int userId);
 

@@ -8,10 +8,6 @@ namespace soundgen {
 
 namespace {
 
-Envelope env(double attack, double decay, double sustain, double release) {
-    return Envelope{attack, decay, sustain, release};
-}
-
 struct Finish {
     double reverbDecay = 0.0;
     double reverbMix = 0.0;
@@ -47,21 +43,13 @@ SampleBuffer finish(SampleBuffer dry, const Finish& f) {
 
 SampleBuffer EffectRecipes::buttonClick() {
     SampleBuffer out(kRate);
-    Tone tick;
-    tick.waveform = Waveform::Sine;
-    tick.hz = 1900.0;
+    Tone tick = Tone::make(Waveform::Sine, 1900.0, {0.001, 0.025, 0.0, 0.012}, 0.03);
     tick.sweepToHz = 1100.0;
     tick.sweepSeconds = 0.03;
-    tick.envelope = env(0.001, 0.025, 0.0, 0.012);
-    tick.gate = 0.03;
     tick.renderAt(out, 0.0);
 
-    Tone snap;
-    snap.waveform = Waveform::Noise;
+    Tone snap = Tone::make(Waveform::Noise, 0.0, {0.0005, 0.008, 0.0, 0.004}, 0.008, 0.35);
     snap.highPassHz = 3000.0;
-    snap.envelope = env(0.0005, 0.008, 0.0, 0.004);
-    snap.gate = 0.008;
-    snap.gain = 0.35;
     snap.seed = 11;
     snap.renderAt(out, 0.0);
     return finish(out, {.peak = 0.6f});
@@ -69,42 +57,32 @@ SampleBuffer EffectRecipes::buttonClick() {
 
 SampleBuffer EffectRecipes::spawn() {
     SampleBuffer out(kRate);
-    Tone rise;
-    rise.waveform = Waveform::Saw;
-    rise.hz = 110.0;
+    Tone rise = Tone::make(Waveform::Saw, 110.0, {0.06, 0.3, 0.6, 0.3}, 0.55, 0.45);
     rise.sweepToHz = 440.0;
     rise.sweepSeconds = 0.6;
     rise.lowPassHz = 400.0;
     rise.lowPassEndHz = 3200.0;
-    rise.envelope = env(0.06, 0.3, 0.6, 0.3);
-    rise.gate = 0.55;
-    rise.gain = 0.45;
     rise.renderAt(out, 0.0);
 
-    Tone whoosh;
-    whoosh.waveform = Waveform::Noise;
+    Tone whoosh = Tone::make(Waveform::Noise, 0.0, {0.35, 0.2, 0.3, 0.25}, 0.45, 0.35);
     whoosh.lowPassHz = 500.0;
     whoosh.lowPassEndHz = 6000.0;
-    whoosh.envelope = env(0.35, 0.2, 0.3, 0.25);
-    whoosh.gate = 0.45;
-    whoosh.gain = 0.35;
     whoosh.seed = 21;
     whoosh.renderAt(out, 0.0);
 
     // A rising A major arpeggio sparkles on top.
     const double notes[] = {440.0, 554.37, 659.26, 880.0, 1108.73};
     for (int i = 0; i < 5; ++i) {
-        Tone blip;
-        blip.waveform = Waveform::Square;
-        blip.hz = notes[i];
+        Tone blip = Tone::make(Waveform::Square, notes[i], {0.004, 0.06, 0.3, 0.12}, 0.07, 0.18);
         blip.lowPassHz = 5000.0;
-        blip.envelope = env(0.004, 0.06, 0.3, 0.12);
-        blip.gate = 0.07;
-        blip.gain = 0.18;
         blip.renderAt(out, 0.08 + 0.09 * i);
     }
-    return finish(out, {.reverbDecay = 0.8, .reverbMix = 0.25, .reverbTail = 0.6, .echoMs = 110,
-                        .echoFeedback = 0.3, .echoMix = 0.25});
+    return finish(out, {.reverbDecay = 0.8,
+                        .reverbMix = 0.25,
+                        .reverbTail = 0.6,
+                        .echoMs = 110,
+                        .echoFeedback = 0.3,
+                        .echoMix = 0.25});
 }
 
 SampleBuffer EffectRecipes::coins() {
@@ -114,13 +92,8 @@ SampleBuffer EffectRecipes::coins() {
     const double gates[] = {0.07, 0.12};
     const double releases[] = {0.04, 0.3};
     for (int i = 0; i < 2; ++i) {
-        Tone body;
-        body.waveform = Waveform::Square;
-        body.hz = pitches[i];
+        Tone body = Tone::make(Waveform::Square, pitches[i], {0.002, 0.15, 0.5, releases[i]}, gates[i], 0.4);
         body.lowPassHz = 6000.0;
-        body.envelope = env(0.002, 0.15, 0.5, releases[i]);
-        body.gate = gates[i];
-        body.gain = 0.4;
         body.renderAt(out, starts[i]);
 
         Tone sparkle = body;
@@ -137,68 +110,44 @@ SampleBuffer EffectRecipes::shield() {
     SampleBuffer out(kRate);
     const double detune[] = {1.0, 1.012};
     for (int i = 0; i < 2; ++i) {
-        Tone hum;
-        hum.waveform = Waveform::Triangle;
-        hum.hz = 220.0 * detune[i];
+        Tone hum = Tone::make(Waveform::Triangle, 220.0 * detune[i], {0.08, 0.3, 0.7, 0.35}, 0.45, 0.45);
         hum.sweepToHz = 660.0 * detune[i];
         hum.sweepSeconds = 0.45;
         hum.vibratoHz = 7.0;
         hum.vibratoCents = 30.0;
-        hum.envelope = env(0.08, 0.3, 0.7, 0.35);
-        hum.gate = 0.45;
-        hum.gain = 0.45;
         hum.startPhase = 0.25 * i;
         hum.renderAt(out, 0.0);
     }
-    Tone shimmer;
-    shimmer.waveform = Waveform::Sine;
-    shimmer.hz = 880.0;
+    Tone shimmer = Tone::make(Waveform::Sine, 880.0, {0.15, 0.3, 0.5, 0.3}, 0.4, 0.25);
     shimmer.sweepToHz = 1760.0;
     shimmer.sweepSeconds = 0.5;
     shimmer.vibratoHz = 11.0;
     shimmer.vibratoCents = 20.0;
-    shimmer.envelope = env(0.15, 0.3, 0.5, 0.3);
-    shimmer.gate = 0.4;
-    shimmer.gain = 0.25;
     shimmer.renderAt(out, 0.05);
     return finish(out, {.reverbDecay = 0.9, .reverbMix = 0.3, .reverbTail = 0.6});
 }
 
 SampleBuffer EffectRecipes::freeze() {
     SampleBuffer out(kRate);
-    Tone frost;
-    frost.waveform = Waveform::Noise;
+    Tone frost = Tone::make(Waveform::Noise, 0.0, {0.02, 0.35, 0.25, 0.35}, 0.4, 0.3);
     frost.highPassHz = 4000.0;
     frost.lowPassHz = 12000.0;
     frost.lowPassEndHz = 6000.0;
-    frost.envelope = env(0.02, 0.35, 0.25, 0.35);
-    frost.gate = 0.4;
-    frost.gain = 0.3;
     frost.seed = 31;
     frost.renderAt(out, 0.0);
 
     // Crystals: a falling E minor arpeggio of glassy sines with a faint fifth above.
     const double notes[] = {2637.02, 1975.53, 1567.98, 1318.51};
     for (int i = 0; i < 4; ++i) {
-        Tone glint;
-        glint.waveform = Waveform::Sine;
-        glint.hz = notes[i];
-        glint.envelope = env(0.002, 0.2, 0.0, 0.05);
-        glint.gate = 0.2;
-        glint.gain = 0.5;
+        Tone glint = Tone::make(Waveform::Sine, notes[i], {0.002, 0.2, 0.0, 0.05}, 0.2, 0.5);
         glint.renderAt(out, 0.06 * i);
         Tone overtone = glint;
         overtone.hz = notes[i] * 1.5;
         overtone.gain = 0.15;
         overtone.renderAt(out, 0.06 * i);
     }
-    Tone crackle;
-    crackle.waveform = Waveform::Noise;
-    crackle.hz = 2500.0;
+    Tone crackle = Tone::make(Waveform::Noise, 2500.0, {0.001, 0.06, 0.0, 0.02}, 0.05, 0.35);
     crackle.highPassHz = 2000.0;
-    crackle.envelope = env(0.001, 0.06, 0.0, 0.02);
-    crackle.gate = 0.05;
-    crackle.gain = 0.35;
     crackle.seed = 37;
     crackle.renderAt(out, 0.0);
     return finish(out, {.reverbDecay = 1.3, .reverbMix = 0.35, .reverbTail = 0.9});
@@ -209,25 +158,15 @@ SampleBuffer EffectRecipes::trophy() {
     // C5 E5 G5 in quick steps, then a held C major chord an octave up.
     const double steps[] = {523.25, 659.26, 783.99};
     for (int i = 0; i < 3; ++i) {
-        Tone note;
-        note.waveform = Waveform::Square;
-        note.hz = steps[i];
+        Tone note = Tone::make(Waveform::Square, steps[i], {0.004, 0.08, 0.6, 0.06}, 0.09, 0.3);
         note.lowPassHz = 4000.0;
-        note.envelope = env(0.004, 0.08, 0.6, 0.06);
-        note.gate = 0.09;
-        note.gain = 0.3;
         note.renderAt(out, 0.11 * i);
     }
     const double chord[] = {1046.5, 1318.51, 1567.98};
     for (int i = 0; i < 3; ++i) {
-        Tone bell;
-        bell.waveform = Waveform::Triangle;
-        bell.hz = chord[i];
+        Tone bell = Tone::make(Waveform::Triangle, chord[i], {0.01, 0.4, 0.5, 0.45}, 0.5, 0.3);
         bell.vibratoHz = 5.5;
         bell.vibratoCents = 12.0;
-        bell.envelope = env(0.01, 0.4, 0.5, 0.45);
-        bell.gate = 0.5;
-        bell.gain = 0.3;
         bell.startPhase = 0.3 * i;
         bell.renderAt(out, 0.33);
 
@@ -244,46 +183,28 @@ SampleBuffer EffectRecipes::trophy() {
 
 SampleBuffer EffectRecipes::explosion() {
     SampleBuffer out(kRate);
-    Tone thump;
-    thump.waveform = Waveform::Sine;
-    thump.hz = 110.0;
+    Tone thump = Tone::make(Waveform::Sine, 110.0, {0.002, 0.45, 0.0, 0.3}, 0.4, 1.0);
     thump.sweepToHz = 35.0;
     thump.sweepSeconds = 0.35;
-    thump.envelope = env(0.002, 0.45, 0.0, 0.3);
-    thump.gate = 0.4;
-    thump.gain = 1.0;
     thump.renderAt(out, 0.0);
 
-    Tone blast;
-    blast.waveform = Waveform::Noise;
+    Tone blast = Tone::make(Waveform::Noise, 0.0, {0.003, 0.7, 0.2, 0.9}, 0.5, 0.75);
     blast.lowPassHz = 5000.0;
     blast.lowPassEndHz = 180.0;
-    blast.envelope = env(0.003, 0.7, 0.2, 0.9);
-    blast.gate = 0.5;
-    blast.gain = 0.75;
     blast.seed = 41;
     blast.renderAt(out, 0.0);
 
-    Tone rumble;
-    rumble.waveform = Waveform::Noise;
-    rumble.hz = 70.0;
+    Tone rumble = Tone::make(Waveform::Noise, 70.0, {0.02, 0.8, 0.3, 0.7}, 0.6, 0.9);
     rumble.lowPassHz = 160.0;
-    rumble.envelope = env(0.02, 0.8, 0.3, 0.7);
-    rumble.gate = 0.6;
-    rumble.gain = 0.9;
     rumble.seed = 43;
     rumble.renderAt(out, 0.0);
 
     // Debris crackling as the wreck burns out.
     const double crackles[] = {0.04, 0.16, 0.27, 0.42};
     for (int i = 0; i < 4; ++i) {
-        Tone crackle;
-        crackle.waveform = Waveform::Noise;
-        crackle.hz = 900.0 + 300.0 * i;
+        Tone crackle =
+            Tone::make(Waveform::Noise, 900.0 + 300.0 * i, {0.001, 0.09, 0.0, 0.04}, 0.08, 0.3 - 0.05 * i);
         crackle.highPassHz = 700.0;
-        crackle.envelope = env(0.001, 0.09, 0.0, 0.04);
-        crackle.gate = 0.08;
-        crackle.gain = 0.3 - 0.05 * i;
         crackle.seed = 51 + std::uint32_t(i);
         crackle.renderAt(out, crackles[i]);
     }

@@ -14,11 +14,9 @@ Envelope env(double attack, double decay, double sustain, double release) {
     return Envelope{attack, decay, sustain, release};
 }
 
+// An instrument voice: its pitch and held length come from each note; noise voices are white.
 Tone voice(Waveform w, Envelope e, double gain, double lowPass = 0.0) {
-    Tone t;
-    t.waveform = w;
-    t.envelope = e;
-    t.gain = gain;
+    Tone t = Tone::make(w, w == Waveform::Noise ? 0.0 : 440.0, e, 0.1, gain);
     t.lowPassHz = lowPass;
     return t;
 }
@@ -116,8 +114,8 @@ SampleBuffer MusicRecipes::menuTheme() {
     const int shakerId = song.addInstrument(hat(0.12, 0.05));
 
     // Fmaj7 | Dm7 | Bbmaj7 | C7, twice.
-    const std::initializer_list<int> chords[] = {{53, 57, 60, 64}, {50, 53, 57, 60}, {46, 50, 53, 57},
-                                                 {48, 52, 55, 58}};
+    const std::initializer_list<int> chords[] = {
+        {53, 57, 60, 64}, {50, 53, 57, 60}, {46, 50, 53, 57}, {48, 52, 55, 58}};
     const int roots[] = {41, 38, 34, 36};
     for (int bar = 0; bar < 8; ++bar) {
         const int c = bar % 4;
@@ -139,7 +137,6 @@ SampleBuffer MusicRecipes::menuTheme() {
            "F4 - - - A4 - - - D5 - C5 - A4 - - -", "G4 - - - - - A4 - G4 - E4 - C4 - - -"});
     song.setEcho(3, 0.35, 0.25);
     song.setReverb(1.8, 0.35);
-    song.setPeak(0.8f);
     return song.render();
 }
 
@@ -164,7 +161,8 @@ SampleBuffer MusicRecipes::battleThemeOne() {
     square.vibratoHz = 5.5;
     square.vibratoCents = 12.0;
     Instrument lead;
-    lead.layers = {{square, 1.0, true}, {voice(Waveform::Saw, env(0.005, 0.15, 0.6, 0.1), 0.3, 2500.0), 1.003, true}};
+    lead.layers = {{square, 1.0, true},
+                   {voice(Waveform::Saw, env(0.005, 0.15, 0.6, 0.1), 0.3, 2500.0), 1.003, true}};
     lead.gain = 0.28;
     lead.send = 0.4;
     lead.legato = 0.9;
@@ -193,15 +191,13 @@ SampleBuffer MusicRecipes::battleThemeOne() {
         if (bar % 4 == 3)
             song.addHits(openHatId, bar * 16 + 14, "x.");
     }
-    const QStringList riff = {"E5 - G5 - A5 - B5 - - - A5 - G5 - A5 -", "B5 - - - A5 - G5 - E5 - - - D5 - E5 -",
-                              "E5 - - - G5 - - - C6 - B5 - G5 - - -",
+    const QStringList riff = {"E5 - G5 - A5 - B5 - - - A5 - G5 - A5 -",
+                              "B5 - - - A5 - G5 - E5 - - - D5 - E5 -", "E5 - - - G5 - - - C6 - B5 - G5 - - -",
                               "F#5 - - - A5 - - - D6 - - - A5 - F#5 -"};
     lines(song, leadId, 8, riff);
-    lines(song, leadId, 12,
-          {riff.at(0), riff.at(1), riff.at(2), "F#5 - A5 - D6 - - - C6 - B5 - A5 - - -"});
+    lines(song, leadId, 12, {riff.at(0), riff.at(1), riff.at(2), "F#5 - A5 - D6 - - - C6 - B5 - A5 - - -"});
     song.setEcho(3, 0.25, 0.15);
     song.setReverb(0.9, 0.2);
-    song.setPeak(0.8f);
     return song.render();
 }
 
@@ -254,14 +250,12 @@ SampleBuffer MusicRecipes::battleThemeTwo() {
         }
     }
     const QStringList theme = {"A5 - - - - - E5 - A5 - B5 - C6 - - -", "C6 - - - A5 - - - F5 - - - A5 - C6 -",
-                               "B5 - - - - - G5 - D6 - - - B5 - G5 -",
-                               "G#5 - - - - - - - B5 - - - E6 - - -"};
+                               "B5 - - - - - G5 - D6 - - - B5 - G5 -", "G#5 - - - - - - - B5 - - - E6 - - -"};
     lines(song, leadId, 8, theme);
     lines(song, leadId, 12,
           {theme.at(0), theme.at(1), theme.at(2), "G#5 - - - B5 - - - D6 - C6 - B5 - G#5 -"});
     song.setEcho(3, 0.3, 0.15);
     song.setReverb(1.0, 0.2);
-    song.setPeak(0.8f);
     return song.render();
 }
 

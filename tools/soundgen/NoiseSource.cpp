@@ -11,6 +11,8 @@ double NoiseSource::unit() {
     return double(m_state >> 8) / double(1u << 24);
 }
 
-float NoiseSource::next() { return float(unit() * 2.0 - 1.0); }
+float NoiseSource::next() {
+    return float(unit() * 2.0 - 1.0);
+}
 
 } // namespace soundgen

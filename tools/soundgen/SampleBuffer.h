@@ -37,8 +37,7 @@ public:
     // Runs a processor (anything with float process(float)) over the buffer as one turn of an
     // endless loop: `warmup` turns first fill its delay lines with what wraps round, then the
     // last turn's output replaces the samples. The result joins its own end without a seam.
-    template <class P>
-    void processLooped(P& p, int warmup = 1) {
+    template <class P> void processLooped(P& p, int warmup = 1) {
         for (int turn = 0; turn < warmup; ++turn)
             for (float s : m_samples)
                 p.process(s);
@@ -46,8 +45,7 @@ public:
             s = p.process(s);
     }
     // Runs a processor once from start to end, extended by `tailSeconds` of its ringing.
-    template <class P>
-    void processWithTail(P& p, double tailSeconds) {
+    template <class P> void processWithTail(P& p, double tailSeconds) {
         m_samples.resize(m_samples.size() + std::size_t(tailSeconds * m_rate), 0.0f);
         for (float& s : m_samples)
             s = p.process(s);

@@ -129,6 +129,8 @@ int Song::noteNumber(const QString& name) {
     return (octave + 1) * 12 + note;
 }
 
-double Song::noteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double Song::noteHz(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 } // namespace soundgen

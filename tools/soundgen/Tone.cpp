@@ -8,6 +8,16 @@
 
 namespace soundgen {
 
+Tone Tone::make(Waveform waveform, double hz, Envelope envelope, double gate, double gain) {
+    Tone t;
+    t.waveform = waveform;
+    t.hz = hz;
+    t.envelope = envelope;
+    t.gate = gate;
+    t.gain = gain;
+    return t;
+}
+
 void Tone::render(SampleBuffer& out, std::int64_t start, double velocity, bool wrap) const {
     const int rate = out.sampleRate();
     const std::int64_t length = std::int64_t(std::ceil(duration() * rate));

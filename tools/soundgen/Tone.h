@@ -12,7 +12,7 @@ namespace soundgen {
 // sweep, vibrato and one-pole filters whose low-pass cutoff may glide over the voice's length.
 struct Tone {
     Waveform waveform = Waveform::Sine;
-    double hz = 440.0;
+    double hz = 440.0;         // for noise: 0 is white noise, above 0 the rate it changes value at
     double sweepToHz = 0.0;    // pitch at the end of the sweep; 0 keeps the pitch steady
     double sweepSeconds = 0.0; // 0 sweeps over the whole voice
     double vibratoHz = 0.0;
@@ -25,6 +25,9 @@ struct Tone {
     double highPassHz = 0.0;   // 0: no high-pass
     double startPhase = 0.0;
     std::uint32_t seed = 1;
+
+    // A voice of the given shape, pitch, envelope, held length and gain; the rest as default.
+    static Tone make(Waveform waveform, double hz, Envelope envelope, double gate, double gain = 1.0);
 
     double duration() const { return gate + envelope.release; }
 

@@ -23,8 +23,12 @@ void putU16(QByteArray& out, quint16 v) {
     out.append(b, 2);
 }
 
-quint32 u32(const QByteArray& in, qsizetype at) { return qFromLittleEndian<quint32>(in.constData() + at); }
-quint16 u16(const QByteArray& in, qsizetype at) { return qFromLittleEndian<quint16>(in.constData() + at); }
+quint32 u32(const QByteArray& in, qsizetype at) {
+    return qFromLittleEndian<quint32>(in.constData() + at);
+}
+quint16 u16(const QByteArray& in, qsizetype at) {
+    return qFromLittleEndian<quint16>(in.constData() + at);
+}
 
 } // namespace
 

@@ -12,7 +12,7 @@ void MatchData::setFromObj(const QJsonObject& object) {
 }
 
 QJsonObject MatchData::toObj() const {
-    return QJsonObject{{"matchType", double(m_matchType)},     {"matchesPlayed", double(m_matchesPlayed)},
-                       {"matchesWon", double(m_matchesWon)},   {"matchesLost", double(m_matchesLost)},
-                       {"kills", double(m_kills)},             {"deaths", double(m_deaths)}};
+    return QJsonObject{{"matchType", double(m_matchType)},   {"matchesPlayed", double(m_matchesPlayed)},
+                       {"matchesWon", double(m_matchesWon)}, {"matchesLost", double(m_matchesLost)},
+                       {"kills", double(m_kills)},           {"deaths", double(m_deaths)}};
 }

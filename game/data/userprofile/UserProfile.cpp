@@ -18,8 +18,7 @@ namespace {
 const char* const unknownMatchType = "Trying to access an unknown MatchType Data !!";
 const char* const unknownServerMatchType = "Trying to access an unknown MatchType Data from server !!";
 
-template <class F>
-quint32 sum(const QList<MatchData>& records, F field) {
+template <class F> quint32 sum(const QList<MatchData>& records, F field) {
     quint32 total = 0;
     for (const MatchData& m : records)
         total += (m.*field)();
@@ -43,7 +42,9 @@ QList<quint32> fromArray(const QJsonArray& a) {
 
 } // namespace
 
-UserProfile::UserProfile() { resetToNew(); }
+UserProfile::UserProfile() {
+    resetToNew();
+}
 
 void UserProfile::resetToNew() {
     m_updateNum = 0;
@@ -64,11 +65,21 @@ void UserProfile::resetToNew() {
     }
 }
 
-quint32 UserProfile::getTotalMatchesPlayed() const { return sum(m_matchesData, &MatchData::matchesPlayed); }
-quint32 UserProfile::getTotalMatchesWon() const { return sum(m_matchesData, &MatchData::matchesWon); }
-quint32 UserProfile::getTotalMatchesLost() const { return sum(m_matchesData, &MatchData::matchesLost); }
-quint32 UserProfile::getTotalKills() const { return sum(m_matchesData, &MatchData::kills); }
-quint32 UserProfile::getTotalDeaths() const { return sum(m_matchesData, &MatchData::deaths); }
+quint32 UserProfile::getTotalMatchesPlayed() const {
+    return sum(m_matchesData, &MatchData::matchesPlayed);
+}
+quint32 UserProfile::getTotalMatchesWon() const {
+    return sum(m_matchesData, &MatchData::matchesWon);
+}
+quint32 UserProfile::getTotalMatchesLost() const {
+    return sum(m_matchesData, &MatchData::matchesLost);
+}
+quint32 UserProfile::getTotalKills() const {
+    return sum(m_matchesData, &MatchData::kills);
+}
+quint32 UserProfile::getTotalDeaths() const {
+    return sum(m_matchesData, &MatchData::deaths);
+}
 
 quint32 UserProfile::getTotalStars() const {
     quint32 total = 0;
@@ -134,7 +145,9 @@ void UserProfile::setUserProfile(const QVariantMap& record) {
     m_boughtUpgradeIDs.append(listFromCommaText(record.value("upgradesBought").toString()));
 }
 
-void UserProfile::clearProfile() { resetToNew(); }
+void UserProfile::clearProfile() {
+    resetToNew();
+}
 
 void UserProfile::updateProfile(qint64 matchType, bool iWon, quint32 coins, quint32 kills, quint32 deaths,
                                 quint32 chips) {

@@ -11,7 +11,9 @@ Vector2d& Vector2d::AddTo(const Vector2d& v) {
     return *this;
 }
 
-Vector2d Vector2d::MulScalar(double s) const { return Vector2d(m_x * s, m_y * s); }
+Vector2d Vector2d::MulScalar(double s) const {
+    return Vector2d(m_x * s, m_y * s);
+}
 
 Vector2d& Vector2d::MulScalarTo(double s) {
     m_x *= s;

@@ -11,15 +11,18 @@ const QStringList lookAlikeRows{QStringLiteral("a@"), QStringLiteral("e3"), QStr
 const QString endingVowels = QStringLiteral("aeiouy");
 const QString doublingLetters = QStringLiteral("bdfglmnprtvz");
 
-QString literal(QChar c) { return QRegularExpression::escape(QString(c)); }
+QString literal(QChar c) {
+    return QRegularExpression::escape(QString(c));
+}
 
 } // namespace
 
 // Built-in lists, used for a list that is never set.
 const QString ProfanityFilter::DEFAULT_HIGH = QStringLiteral("fuck,shit,cunt,nigger,faggot");
-const QString ProfanityFilter::DEFAULT_LOW = QStringLiteral(
-    "crap,ass,damn,piss,cock,slut,whore,twat,prick,bollocks,tit,son of a bitch,douche,jackass,retard,spic,kike,"
-    "dumb ass,chink,dyke");
+const QString ProfanityFilter::DEFAULT_LOW =
+    QStringLiteral("crap,ass,damn,piss,cock,slut,whore,twat,prick,bollocks,tit,son of a "
+                   "bitch,douche,jackass,retard,spic,kike,"
+                   "dumb ass,chink,dyke");
 const QString ProfanityFilter::DEFAULT_IGNORE = QStringLiteral("craps,cocky,cocker,spicy,titter");
 
 QStringList ProfanityFilter::split(const QString& list) {
@@ -74,10 +77,10 @@ QString ProfanityFilter::lowPattern(const QString& entry, const QString& ignoreL
         if (endingVowels.contains(beforeLast.toLower()) && doublingLetters.contains(last))
             doubling = u'(' + literal(last) + QStringLiteral("?)");
     }
-    const QString endings = QStringLiteral("((s|es|") + doubling + QStringLiteral("er(s?)|ed|ing|") + doubling +
-                            QStringLiteral("y)?)");
-    return QStringLiteral("(?<![A-Za-z0-9])") + entryPattern(entry) + endings + QStringLiteral("(?![A-Za-z0-9])") +
-           ignoreLookBehind;
+    const QString endings = QStringLiteral("((s|es|") + doubling + QStringLiteral("er(s?)|ed|ing|") +
+                            doubling + QStringLiteral("y)?)");
+    return QStringLiteral("(?<![A-Za-z0-9])") + entryPattern(entry) + endings +
+           QStringLiteral("(?![A-Za-z0-9])") + ignoreLookBehind;
 }
 
 void ProfanityFilter::build() {

@@ -105,7 +105,8 @@ private slots:
     void corruptFileIsMovedAsideAndStoreStartsEmpty() {
         QFETCH(QByteArray, bytes);
         writeFile(dir->filePath("kestrelObject.json"), bytes);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[LocalStore\\] store kestrelObject does not parse"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^\\[LocalStore\\] store kestrelObject does not parse"));
         LocalStore store("kestrelObject");
         QVERIFY(!store.contains("coins"));
         QVERIFY(!QFile::exists(dir->filePath("kestrelObject.json")));

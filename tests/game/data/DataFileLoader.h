@@ -19,5 +19,9 @@ inline QJsonDocument loadJson(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()) : QJsonDocument();
 }
 
-inline QString shipped(const char* name) { return QStringLiteral(KF_SOURCE_DIR "/assets/data/") + name; }
-inline QString fixture(const char* name) { return QStringLiteral(KF_FIXTURES_DIR "/data/") + name; }
+inline QString shipped(const char* name) {
+    return QStringLiteral(KF_SOURCE_DIR "/assets/data/") + name;
+}
+inline QString fixture(const char* name) {
+    return QStringLiteral(KF_FIXTURES_DIR "/data/") + name;
+}

@@ -16,7 +16,8 @@ private slots:
 
     void shippedFilesAreWellFormed_data() {
         QTest::addColumn<QString>("file");
-        for (const char* f : {"MatchData.xml", "GarageData.xml", "MapData.xml", "PlayerRanks.xml", "BadWords.xml"})
+        for (const char* f :
+             {"MatchData.xml", "GarageData.xml", "MapData.xml", "PlayerRanks.xml", "BadWords.xml"})
             QTest::newRow(f) << shipped(f);
     }
     void shippedFilesAreWellFormed() {
@@ -26,7 +27,8 @@ private slots:
         QDomDocument doc;
         QString error;
         int line = 0;
-        QVERIFY2(doc.setContent(&f, &error, &line), qPrintable(QStringLiteral("%1 at line %2").arg(error).arg(line)));
+        QVERIFY2(doc.setContent(&f, &error, &line),
+                 qPrintable(QStringLiteral("%1 at line %2").arg(error).arg(line)));
     }
 
     void gameTexts() {
@@ -75,7 +77,9 @@ private slots:
         QCOMPARE(infiltration.completionChips, 4u);
         QCOMPARE(infiltration.starBonus, 10u);
         for (const MatchType* m : {&practice, &defence}) {
-            QCOMPARE(m->completionCoinsBaseValue + m->completionCoinsOffset + m->completionChips + m->starBonus, 0u);
+            QCOMPARE(m->completionCoinsBaseValue + m->completionCoinsOffset + m->completionChips +
+                         m->starBonus,
+                     0u);
             QCOMPARE(m->totalLevels, 0u);
         }
     }
@@ -118,14 +122,16 @@ private slots:
     }
 
     void shippedWeapons() {
-        const QDomElement weapons = loadXml(shipped("GarageData.xml")).documentElement().firstChildElement("weapons");
+        const QDomElement weapons =
+            loadXml(shipped("GarageData.xml")).documentElement().firstChildElement("weapons");
         QStringList slotNames;
         QList<int> ids, offered;
         QHash<int, QDomElement> byId;
         for (QDomElement slot = weapons.firstChildElement("slot"); !slot.isNull();
              slot = slot.nextSiblingElement("slot")) {
             slotNames << slot.attribute("name");
-            for (QDomElement w = slot.firstChildElement("weapon"); !w.isNull(); w = w.nextSiblingElement("weapon")) {
+            for (QDomElement w = slot.firstChildElement("weapon"); !w.isNull();
+                 w = w.nextSiblingElement("weapon")) {
                 const int id = DataFiles::toInt(w.attribute("id"));
                 ids << id;
                 byId.insert(id, w);
@@ -214,7 +220,8 @@ private slots:
         QCOMPARE(shield->capacity, 50);
         QCOMPARE(shield->retentionTime, 10.0);
         QCOMPARE(shield->imgPath, QString("PowerUps/TimeLimited_Powerups/Shield"));
-        QCOMPARE(GameData::mapData.getCollectibleData("checkpoint")->imgPath, QString("anims/vehicle/BlueGlow"));
+        QCOMPARE(GameData::mapData.getCollectibleData("checkpoint")->imgPath,
+                 QString("anims/vehicle/BlueGlow"));
         QCOMPARE(GameData::mapData.getCollectibleData("coin")->reSpawnTime, -1);
         QCOMPARE(GameData::mapData.getCollectibleData("nothing"), nullptr);
         // Reading again replaces the table.
@@ -258,7 +265,8 @@ private slots:
     void rankForStars() {
         QFETCH(quint32, stars);
         DataFiles::readPlayerRanks(loadXml(shipped("PlayerRanks.xml")));
-        QTEST(GameData::playerRanks[PlayerRankData::rankIndexFor(GameData::playerRanks, stars)].rankName, "rank");
+        QTEST(GameData::playerRanks[PlayerRankData::rankIndexFor(GameData::playerRanks, stars)].rankName,
+              "rank");
     }
 
     void badWordLists() {

@@ -105,11 +105,14 @@ private slots:
         ServiceHooks::saveProfileToServer = [this] {
             // The store is already written when the server save runs.
             calls << QStringLiteral("save coins=%1")
-                         .arg(QJsonDocument::fromJson(storedProfileText().toUtf8()).object().value("coins").toInt());
+                         .arg(QJsonDocument::fromJson(storedProfileText().toUtf8())
+                                  .object()
+                                  .value("coins")
+                                  .toInt());
         };
         p.updateProfile(0, true, 30, 1, 0);
-        QCOMPARE(calls, (QStringList{"track 8 0", "track 0 0", "track 1 0", "track 7 0", "track 9 0", "track 3 4",
-                                     "postScore", "save coins=2030"}));
+        QCOMPARE(calls, (QStringList{"track 8 0", "track 0 0", "track 1 0", "track 7 0", "track 9 0",
+                                     "track 3 4", "postScore", "save coins=2030"}));
     }
 
     void saveProfileWithoutAMatch() {
@@ -381,7 +384,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("{\"playerVehicle\": 2, \"isMusicPlaying\": fal");
         f.close();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[LocalStore\\] store kestrelObject does not parse"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^\\[LocalStore\\] store kestrelObject does not parse"));
         Utils::readSO();
         QCOMPARE(GameData::currentTankNum, 0u);
         QVERIFY(GameData::isMusicPlaying);

@@ -24,8 +24,8 @@ private slots:
         QTest::newRow("ad finished") << GameEvent::ON_ADS_FINISHED << "onAdsFinished";
         QTest::newRow("single") << MatchSelectionEvent::SINGLEPLAYER_MATCH_SELECTED << "singleplayerSelected";
         QTest::newRow("multi") << MatchSelectionEvent::MULTIPLAYER_MATCH_SELECTED << "multiplayerSelected";
-        QTest::newRow("bullet damage") << GamePlayEvent::BULLET_DAMAGE_COLLECTION_EVENT
-                                       << "bulletDamageCollectionEvent";
+        QTest::newRow("bullet damage")
+            << GamePlayEvent::BULLET_DAMAGE_COLLECTION_EVENT << "bulletDamageCollectionEvent";
         QTest::newRow("time over") << GamePlayEvent::TIME_OVER << "timeOver";
         QTest::newRow("i left") << GamePlayEvent::I_LEFT_THE_GAME << "iLeftTheGame";
     }

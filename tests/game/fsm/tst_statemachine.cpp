@@ -15,7 +15,8 @@ public:
         : m_name(std::move(name)), m_machine(machine), m_journal(journal) {}
 
     void enter() override {
-        m_journal.lines << QStringLiteral("enter %1 cur=%2 prev=%3").arg(m_name, m_machine.current, m_machine.previous);
+        m_journal.lines
+            << QStringLiteral("enter %1 cur=%2 prev=%3").arg(m_name, m_machine.current, m_machine.previous);
         if (onEnter)
             onEnter();
     }
@@ -23,7 +24,8 @@ public:
         m_journal.lines << QStringLiteral("update %1 %2").arg(m_name).arg(elapsed);
     }
     void exit() override {
-        m_journal.lines << QStringLiteral("exit %1 cur=%2 prev=%3").arg(m_name, m_machine.current, m_machine.previous);
+        m_journal.lines
+            << QStringLiteral("exit %1 cur=%2 prev=%3").arg(m_name, m_machine.current, m_machine.previous);
     }
 
     std::function<void()> onEnter;
@@ -45,7 +47,8 @@ class TestStateMachine : public QObject {
 
     // The UI machine's table.
     void addUiStates() {
-        add("menuSectionState", {"singlePlayerSectionState", "garageSectionState", "lobbySectionState", "gameState"});
+        add("menuSectionState",
+            {"singlePlayerSectionState", "garageSectionState", "lobbySectionState", "gameState"});
         add("singlePlayerSectionState", {"menuSectionState"});
         add("garageSectionState", {"menuSectionState", "lobbySectionState"});
         add("lobbySectionState", {"menuSectionState", "garageSectionState", "gameState"});
@@ -84,8 +87,9 @@ private slots:
         machine.setState("standAndSeekState");
         machine.setState("demolishState");
         journal.lines.clear();
-        QTest::ignoreMessage(QtInfoMsg,
-                             "[StateMachine] state standAndSeekState cannot be used while in the demolishState state.");
+        QTest::ignoreMessage(
+            QtInfoMsg,
+            "[StateMachine] state standAndSeekState cannot be used while in the demolishState state.");
         machine.setState("standAndSeekState");
         QCOMPARE(machine.current, QString("demolishState"));
         QCOMPARE(machine.previous, QString("standAndSeekState"));
@@ -96,7 +100,8 @@ private slots:
         addUiStates();
         machine.setState("menuSectionState");
         journal.lines.clear();
-        QTest::ignoreMessage(QtInfoMsg, "[StateMachine] this object is already in the menuSectionState state.");
+        QTest::ignoreMessage(QtInfoMsg,
+                             "[StateMachine] this object is already in the menuSectionState state.");
         machine.setState("menuSectionState");
         QVERIFY(journal.lines.isEmpty());
         QCOMPARE(machine.current, QString("menuSectionState"));
@@ -118,8 +123,9 @@ private slots:
         addUiStates();
         machine.setState("menuSectionState");
         machine.setState("garageSectionState");
-        QTest::ignoreMessage(QtInfoMsg,
-                             "[StateMachine] state gameState cannot be used while in the garageSectionState state.");
+        QTest::ignoreMessage(
+            QtInfoMsg,
+            "[StateMachine] state gameState cannot be used while in the garageSectionState state.");
         machine.setState("gameState");
         QCOMPARE(machine.current, QString("garageSectionState"));
         QCOMPARE(machine.previous, QString("menuSectionState"));
@@ -128,17 +134,19 @@ private slots:
     void uiMachineMoves_data() {
         QTest::addColumn<QStringList>("path");
         QTest::addColumn<QString>("expectedCurrent");
-        QTest::newRow("menu to single player") << QStringList{"menuSectionState", "singlePlayerSectionState"}
-                                               << "singlePlayerSectionState";
+        QTest::newRow("menu to single player")
+            << QStringList{"menuSectionState", "singlePlayerSectionState"} << "singlePlayerSectionState";
         QTest::newRow("single player to garage refused")
             << QStringList{"menuSectionState", "singlePlayerSectionState", "garageSectionState"}
             << "singlePlayerSectionState";
-        QTest::newRow("menu to match refused") << QStringList{"menuSectionState", "gameState"} << "menuSectionState";
+        QTest::newRow("menu to match refused")
+            << QStringList{"menuSectionState", "gameState"} << "menuSectionState";
         QTest::newRow("lobby to match and back to lobby")
             << QStringList{"menuSectionState", "lobbySectionState", "gameState", "lobbySectionState"}
             << "lobbySectionState";
         QTest::newRow("match to garage refused")
-            << QStringList{"menuSectionState", "lobbySectionState", "gameState", "garageSectionState"} << "gameState";
+            << QStringList{"menuSectionState", "lobbySectionState", "gameState", "garageSectionState"}
+            << "gameState";
     }
     void uiMachineMoves() {
         QFETCH(QStringList, path);
