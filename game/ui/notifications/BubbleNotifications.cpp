@@ -90,33 +90,25 @@ QString errorText(const QStringList& params) {
 QString BubbleNotifications::textFor(const QString& subType, const QStringList& params) {
     if (subType == CHALLENGE_INCOMING)
         return params.value(1) + QStringLiteral(" has sent you a challenge !!");
-    if (subType == CHALLENGE_ACCEPTED)
-        return QStringLiteral("Challenge accepted !!");
-    if (subType == CONNECTION_ON)
-        return QStringLiteral("Successfully connected to the server !!");
-    if (subType == CONNECTION_LOST)
-        return QStringLiteral("Disconnected from the server !!");
     if (subType == CONNECTION_ERROR)
         return errorText(params);
     if (subType == USER_ONLINE)
         return params.value(0) + QStringLiteral(" has entered the Lobby !!");
     if (subType == FB_SUCCESS)
         return QStringLiteral("Welcome ") + params.value(0) + QStringLiteral(" !!");
-    if (subType == FB_PROGRESS)
-        return QStringLiteral("Checking Facebook login status...");
-    if (subType == FB_LOGOUT)
-        return QStringLiteral("Successfully logged out !!");
-    if (subType == COMING_SOON)
-        return QStringLiteral("Coming Soon !!");
-    if (subType == CONNECTING_PROGRESS)
-        return QStringLiteral("Connecting to the server..");
-    if (subType == TROPHY_BUBBLE)
-        return QStringLiteral("Opponent has captured the trophy !!");
-    if (subType == DISPLAY_NAME_ERROR)
-        return QStringLiteral("Display name field is invalid !!");
-    if (subType == FEEBACK_SENT)
-        return QStringLiteral("Thank you for your feedback !!");
-    return {};
+    static const QHash<QString, QString> fixed = {
+        {CHALLENGE_ACCEPTED, QStringLiteral("Challenge accepted !!")},
+        {CONNECTION_ON, QStringLiteral("Successfully connected to the server !!")},
+        {CONNECTION_LOST, QStringLiteral("Disconnected from the server !!")},
+        {FB_PROGRESS, QStringLiteral("Checking Facebook login status...")},
+        {FB_LOGOUT, QStringLiteral("Successfully logged out !!")},
+        {COMING_SOON, QStringLiteral("Coming Soon !!")},
+        {CONNECTING_PROGRESS, QStringLiteral("Connecting to the server..")},
+        {TROPHY_BUBBLE, QStringLiteral("Opponent has captured the trophy !!")},
+        {DISPLAY_NAME_ERROR, QStringLiteral("Display name field is invalid !!")},
+        {FEEBACK_SENT, QStringLiteral("Thank you for your feedback !!")},
+    };
+    return fixed.value(subType);
 }
 
 quint32 BubbleNotifications::stayFor(const QString& subType) {
