@@ -15,11 +15,10 @@
 #include <functional>
 #include <memory>
 
-class QTcpServer;
-class QTcpSocket;
 class QTimer;
+class TcpReactor;
 
-// The transport of kestrel-server: TCP sessions (length-prefixed frames) and the ENet UDP channel,
+// The transport of kestrel-server: TCP sessions (length-prefixed frames, on a TcpReactor) and the ENet UDP channel,
 // keep-alive and idle drop, per-session rate limits, and the zone they feed. One thread.
 //
 // UDP channel handshake: the login answer carries a random per-session key and the UDP port; the
@@ -56,7 +55,7 @@ public:
 private:
     struct Session {
         int id = 0;
-        QTcpSocket* socket = nullptr;
+        int fd = -1; // the session's connection in the reactor
         kf::proto::FrameReader reader;
         int userId = 0;
         qint64 opened = 0;
@@ -68,8 +67,8 @@ private:
         bool closing = false;
     };
 
-    void onNewConnection();
-    void onReadyRead(Session* s);
+    bool onNewConnection(int fd);
+    void onReceive(Session* s, const char* data, qsizetype size);
     void handleFrame(Session* s, const QByteArray& payload);
     void onLogin(Session* s, const kf::proto::Message& m);
     void writeFrame(Session* s, const QByteArray& frame);
@@ -87,11 +86,12 @@ private:
     kf::proto::CodecLimits m_limits;
     kf::proto::CodecLimits m_udpLimits;
     std::unique_ptr<Zone> m_zone;
-    QTcpServer* m_tcp = nullptr;
+    TcpReactor* m_tcp = nullptr;
     kf::proto::EnetHost* m_udp = nullptr;
     QTimer* m_housekeeping = nullptr;
     QHash<int, Session*> m_sessions;
     QHash<int, Session*> m_byUser;
+    QHash<int, Session*> m_byFd;
     QHash<ENetPeer*, Session*> m_byPeer;
     QHash<ENetPeer*, qint64> m_pendingPeers;
     int m_nextSessionId = 1;
