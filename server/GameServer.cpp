@@ -6,6 +6,8 @@
 #include "server/TcpReactor.h"
 
 #include <QRandomGenerator>
+
+#include <chrono>
 #include <QTimer>
 
 using kf::proto::Commands;
@@ -13,6 +15,11 @@ using kf::proto::DataObject;
 using kf::proto::Message;
 
 namespace {
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool sameKey(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size() || a.isEmpty())
         return false;
@@ -58,6 +65,15 @@ bool GameServer::start(QString* error) {
     m_udp->onConnect = [this](ENetPeer* p) { onUdpConnect(p); };
     m_udp->onDisconnect = [this](ENetPeer* p) { onUdpDisconnect(p); };
     m_udp->onReceive = [this](ENetPeer* p, quint8 c, const QByteArray& b) { onUdpReceive(p, c, b); };
+    m_udp->onFlushed = [this] {
+        if (m_relayStarts.empty())
+            return;
+        const qint64 now = steadyNs();
+        if (m_relaySink)
+            for (qint64 t : m_relayStarts)
+                m_relaySink->push_back(quint32(std::min<qint64>(now - t, 0xffffffff)));
+        m_relayStarts.clear();
+    };
     m_housekeeping = new QTimer(this);
     m_housekeeping->setInterval(250);
     connect(m_housekeeping, &QTimer::timeout, this, &GameServer::housekeeping);
@@ -106,6 +122,7 @@ void GameServer::handleFrame(Session* s, const QByteArray& payload) {
         closeLater(s, QStringLiteral("bad frame: %1").arg(error));
         return;
     }
+    ++m_stats.tcpMessagesIn;
     if (!s->tcpRate.allow(m_clock())) {
         ++m_stats.rateLimited;
         return;
@@ -254,6 +271,7 @@ void GameServer::onUdpReceive(ENetPeer* peer, quint8 channel, const QByteArray& 
     }
     if (s->closing)
         return;
+    const qint64 received = m_relaySink ? steadyNs() : 0;
     const auto m = Message::decode(payload, m_udpLimits);
     if (!m) {
         ++m_stats.badFrames;
@@ -264,6 +282,9 @@ void GameServer::onUdpReceive(ENetPeer* peer, quint8 channel, const QByteArray& 
         ++m_stats.rateLimited;
         return;
     }
+    ++m_stats.udpMessagesIn;
+    if (m_relaySink)
+        m_relayStarts.push_back(received);
     m_zone->handle(s->userId, *m, true);
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTimer;
 class TcpReactor;
@@ -44,8 +45,13 @@ public:
 
     struct Stats {
         quint64 tcpBytesIn = 0, tcpBytesOut = 0, badFrames = 0, rateLimited = 0, idleDrops = 0;
+        quint64 tcpMessagesIn = 0, udpMessagesIn = 0;
     };
     const Stats& stats() const { return m_stats; }
+
+    // Measuring aid: when set, the time from each request taken off the UDP channel to the flush
+    // that sends what it caused is appended to `sink` in nanoseconds (nullptr stops it).
+    void setRelayTimeSink(std::vector<quint32>* sink) { m_relaySink = sink; }
 
     void send(const QVector<int>& userIds, const kf::proto::Message& message, Route route) override;
 
@@ -95,5 +101,7 @@ private:
     QHash<ENetPeer*, Session*> m_byPeer;
     QHash<ENetPeer*, qint64> m_pendingPeers;
     int m_nextSessionId = 1;
+    std::vector<quint32>* m_relaySink = nullptr;
+    std::vector<qint64> m_relayStarts; // steady clock, ns, of requests not yet flushed
     Stats m_stats;
 };
