@@ -113,16 +113,26 @@ int idleClient(quint16 port, int count, int holdMs) {
             ++connected;
             sock->write(frame);
         });
-        QObject::connect(s.get(), &QTcpSocket::readyRead, [&answered, sock = s.get()] {
+        QObject::connect(s.get(), &QTcpSocket::readyRead, [&answered, sock = s.get(), first = true]() mutable {
             sock->readAll();
-            ++answered;
+            answered += first ? 1 : 0;
+            first = false;
         });
         s->connectToHost(QHostAddress::LocalHost, port);
         sockets.push_back(std::move(s));
         if (i % 200 == 199)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    runUntil([&] { return answered >= int(sockets.size()); }, 60000);
+    // keep-alive as the game sends it, or the server drops the sessions after its idle time
+    const QByteArray ping = kf::proto::Message{kf::proto::Commands::Ping, {}}.encodeFrame();
+    QTimer keepAlive;
+    QObject::connect(&keepAlive, &QTimer::timeout, [&] {
+        for (const auto& s : sockets)
+            if (s->state() == QAbstractSocket::ConnectedState)
+                s->write(ping);
+    });
+    keepAlive.start(5000);
+    runUntil([&] { return answered >= int(sockets.size()); }, 20000);
     std::printf("idle-client: connected=%d answered=%d\n", connected, answered);
     std::fflush(stdout);
     runUntil([] { return false; }, holdMs);
@@ -190,11 +200,16 @@ int main(int argc, char** argv) {
     const int players = std::clamp(option(args, "--players", 2000), 2, 20000) / 2 * 2;
     const int procs = std::clamp(option(args, "--procs", 20), 1, 64);
     const int matchMs = std::clamp(option(args, "--match-ms", 8000), 1000, 120000);
-    const int idle = std::clamp(option(args, "--idle", 20000), 0, 100000);
+    int idle = std::clamp(option(args, "--idle", 20000), 0, 100000);
     const int idleProcs = std::clamp(option(args, "--idle-procs", 4), 1, 64);
 
     const rlim_t files = raiseFileLimit(rlim_t(idle + players) + 256);
     std::printf("bench_server: open-file limit %llu\n", (unsigned long long)files);
+    // the server process needs descriptors of its own besides one per session
+    if (rlim_t(idle) + 100 > files) {
+        idle = int(files) - 100;
+        std::printf("bench_server: idle sessions capped to %d by the open-file limit\n", idle);
+    }
 
     setServerLogLevel("warning");
     ServerSettings settings;
@@ -308,7 +323,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < idleProcs; ++i) {
             const int n = idle / idleProcs + (i < idle % idleProcs ? 1 : 0);
             clients.push_back(spawn(QCoreApplication::applicationFilePath(),
-                                    {"--idle-client", tcp, QString::number(n), QStringLiteral("6000")},
+                                    {"--idle-client", tcp, QString::number(n), QStringLiteral("40000")},
                                     scratch + QStringLiteral("-idle%1.txt").arg(i)));
             asked += n;
         }
