@@ -25,6 +25,9 @@ void initializeOnce() {
     });
 }
 constexpr int kMaxEventsPerService = 4096;
+// Answers leave after this many events even when more are waiting, so that the first of a large
+// batch does not wait for the whole batch; a flush walks every peer slot, so not after each one.
+constexpr int kEventsPerFlush = 32;
 } // namespace
 
 EnetHost::EnetHost(QObject* parent) : QObject(parent) { initializeOnce(); }
@@ -172,6 +175,8 @@ void EnetHost::service() {
     for (int i = 0; got > 0 && i < kMaxEventsPerService && alive && m_host; ++i) {
         if (!dispatch(event) || !alive || !m_host)
             break;
+        if (i % kEventsPerFlush == kEventsPerFlush - 1)
+            flush();
         got = enet_host_check_events(m_host, &event);
     }
     if (alive) {
