@@ -25,6 +25,9 @@ void initializeOnce() {
     });
 }
 constexpr int kMaxEventsPerService = 4096;
+// Answers leave after this many events even when more are waiting, so that the first of a large
+// batch does not wait for the whole batch; a flush walks every peer slot, so not after each one.
+constexpr int kEventsPerFlush = 32;
 } // namespace
 
 EnetHost::EnetHost(QObject* parent) : QObject(parent) { initializeOnce(); }
@@ -113,9 +116,16 @@ void EnetHost::scheduleFlush() {
     m_flushPending = true;
     QMetaObject::invokeMethod(this, [this] {
         m_flushPending = false;
-        if (m_host)
-            enet_host_flush(m_host);
+        flush();
     }, Qt::QueuedConnection);
+}
+
+void EnetHost::flush() {
+    if (!m_host)
+        return;
+    enet_host_flush(m_host);
+    if (onFlushed)
+        onFlushed();
 }
 
 void EnetHost::disconnectPeer(ENetPeer* peer) {
@@ -157,35 +167,46 @@ void EnetHost::service() {
     m_servicing = true;
     QPointer<EnetHost> alive(this);
     ENetEvent event;
-    for (int i = 0; i < kMaxEventsPerService && alive && m_host; ++i) {
-        if (enet_host_service(m_host, &event, 0) <= 0)
+    // One full service (send, receive what the socket holds, up to ENet's datagram batch, send)
+    // and then only the events already received: each full service walks every peer slot of the
+    // host, so it is not repeated just to find out that nothing more has come. What is still in
+    // the socket wakes the read notifier again.
+    int got = enet_host_service(m_host, &event, 0);
+    for (int i = 0; got > 0 && i < kMaxEventsPerService && alive && m_host; ++i) {
+        if (!dispatch(event) || !alive || !m_host)
             break;
-        switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT:
-            if (onConnect)
-                onConnect(event.peer);
-            break;
-        case ENET_EVENT_TYPE_DISCONNECT:
-            if (onDisconnect)
-                onDisconnect(event.peer);
-            break;
-        case ENET_EVENT_TYPE_RECEIVE: {
-            const QByteArray payload(reinterpret_cast<const char*>(event.packet->data),
-                                     qsizetype(event.packet->dataLength));
-            const quint8 channel = event.channelID;
-            enet_packet_destroy(event.packet);
-            if (onReceive)
-                onReceive(event.peer, channel, payload);
-            break;
-        }
-        case ENET_EVENT_TYPE_NONE: break;
-        }
+        if (i % kEventsPerFlush == kEventsPerFlush - 1)
+            flush();
+        got = enet_host_check_events(m_host, &event);
     }
     if (alive) {
         m_servicing = false;
-        if (m_host)
-            enet_host_flush(m_host);
+        flush();
     }
+}
+
+bool EnetHost::dispatch(ENetEvent& event) {
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        if (onConnect)
+            onConnect(event.peer);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        if (onDisconnect)
+            onDisconnect(event.peer);
+        break;
+    case ENET_EVENT_TYPE_RECEIVE: {
+        const QByteArray payload(reinterpret_cast<const char*>(event.packet->data),
+                                 qsizetype(event.packet->dataLength));
+        const quint8 channel = event.channelID;
+        enet_packet_destroy(event.packet);
+        if (onReceive)
+            onReceive(event.peer, channel, payload);
+        break;
+    }
+    case ENET_EVENT_TYPE_NONE: return false;
+    }
+    return true;
 }
 
 } // namespace kf::proto

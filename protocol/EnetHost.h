@@ -10,6 +10,7 @@ class QSocketNotifier;
 class QTimer;
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
 
 namespace kf::proto {
 
@@ -46,6 +47,8 @@ public:
     std::function<void(ENetPeer*)> onConnect;
     std::function<void(ENetPeer*)> onDisconnect;
     std::function<void(ENetPeer*, quint8 channel, const QByteArray& payload)> onReceive;
+    // Called after what was queued has been handed to the socket.
+    std::function<void()> onFlushed;
 
     quint64 bytesSent() const;
     quint64 bytesReceived() const;
@@ -56,6 +59,8 @@ public:
 private:
     void start();
     void scheduleFlush();
+    void flush();
+    bool dispatch(ENetEvent& event);
     static int intercept(ENetHost* host, void* event);
 
     ENetHost* m_host = nullptr;

@@ -3,9 +3,11 @@
 #include "protocol/Commands.h"
 #include "server/ServerLog.h"
 
+#include "server/TcpReactor.h"
+
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
+
+#include <chrono>
 #include <QTimer>
 
 using kf::proto::Commands;
@@ -13,6 +15,11 @@ using kf::proto::DataObject;
 using kf::proto::Message;
 
 namespace {
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool sameKey(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size() || a.isEmpty())
         return false;
@@ -33,27 +40,23 @@ GameServer::GameServer(const ServerSettings& settings, std::function<qint64()> c
 }
 
 GameServer::~GameServer() {
-    for (Session* s : std::as_const(m_sessions)) {
-        s->socket->disconnect(this);
-        s->socket->abort();
-        delete s->socket;
-        delete s;
-    }
+    qDeleteAll(m_sessions); // the reactor closes the connections
     m_sessions.clear();
 }
 
 bool GameServer::start(QString* error) {
-    m_tcp = new QTcpServer(this);
-    m_tcp->setMaxPendingConnections(4096);
-    m_tcp->setListenBacklogSize(4096);
-    if (!m_tcp->listen(m_settings.address, m_settings.tcpPort)) {
-        *error = QStringLiteral("TCP listen on %1:%2 failed: %3")
-                     .arg(m_settings.address.toString())
-                     .arg(m_settings.tcpPort)
-                     .arg(m_tcp->errorString());
+    m_tcp = new TcpReactor(this);
+    if (!m_tcp->listen(m_settings.address, m_settings.tcpPort, 4096, error))
         return false;
-    }
-    connect(m_tcp, &QTcpServer::newConnection, this, &GameServer::onNewConnection);
+    m_tcp->onAccept = [this](int fd, const QHostAddress&) { return onNewConnection(fd); };
+    m_tcp->onReceive = [this](int fd, const char* data, qsizetype size) {
+        if (Session* s = m_byFd.value(fd))
+            onReceive(s, data, size);
+    };
+    m_tcp->onClosed = [this](int fd) {
+        if (Session* s = m_byFd.value(fd))
+            close(s->id);
+    };
     m_udp = new kf::proto::EnetHost(this);
     if (!m_udp->listen(m_settings.address, m_settings.udpPort, m_settings.maxUdpPeers, Commands::ChannelCount)) {
         *error = QStringLiteral("UDP listen on %1:%2 failed").arg(m_settings.address.toString()).arg(m_settings.udpPort);
@@ -62,6 +65,15 @@ bool GameServer::start(QString* error) {
     m_udp->onConnect = [this](ENetPeer* p) { onUdpConnect(p); };
     m_udp->onDisconnect = [this](ENetPeer* p) { onUdpDisconnect(p); };
     m_udp->onReceive = [this](ENetPeer* p, quint8 c, const QByteArray& b) { onUdpReceive(p, c, b); };
+    m_udp->onFlushed = [this] {
+        if (m_relayStarts.empty())
+            return;
+        const qint64 now = steadyNs();
+        if (m_relaySink)
+            for (qint64 t : m_relayStarts)
+                m_relaySink->push_back(quint32(std::min<qint64>(now - t, 0xffffffff)));
+        m_relayStarts.clear();
+    };
     m_housekeeping = new QTimer(this);
     m_housekeeping->setInterval(250);
     connect(m_housekeeping, &QTimer::timeout, this, &GameServer::housekeeping);
@@ -69,53 +81,36 @@ bool GameServer::start(QString* error) {
     return true;
 }
 
-quint16 GameServer::tcpPort() const { return m_tcp ? m_tcp->serverPort() : 0; }
+quint16 GameServer::tcpPort() const { return m_tcp ? m_tcp->port() : 0; }
 quint16 GameServer::udpPort() const { return m_udp ? m_udp->port() : 0; }
 
-void GameServer::onNewConnection() {
-    while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
-        if (m_sessions.size() >= m_settings.maxSessions) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto* s = new Session;
-        s->id = m_nextSessionId++;
-        s->socket = socket;
-        s->reader = kf::proto::FrameReader(m_limits);
-        s->opened = s->lastSeen = m_clock();
-        s->tcpRate = RateLimiter(m_settings.tcpRatePerSecond);
-        s->udpRate = RateLimiter(m_settings.udpRatePerSecond);
-        socket->setReadBufferSize(qint64(m_limits.maxFrameBytes) + 4);
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_sessions.insert(s->id, s);
-        const int id = s->id;
-        connect(socket, &QTcpSocket::readyRead, this, [this, id] {
-            if (Session* s = m_sessions.value(id))
-                onReadyRead(s);
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, id] { close(id); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { close(id); });
-    }
+bool GameServer::onNewConnection(int fd) {
+    if (m_sessions.size() >= m_settings.maxSessions)
+        return false;
+    auto* s = new Session;
+    s->id = m_nextSessionId++;
+    s->fd = fd;
+    s->reader = kf::proto::FrameReader(m_limits);
+    s->opened = s->lastSeen = m_clock();
+    s->tcpRate = RateLimiter(m_settings.tcpRatePerSecond);
+    s->udpRate = RateLimiter(m_settings.udpRatePerSecond);
+    m_sessions.insert(s->id, s);
+    m_byFd.insert(fd, s);
+    return true;
 }
 
-void GameServer::onReadyRead(Session* s) {
-    const int id = s->id;
-    // bounded: at most a few reads of the read buffer per wake; the rest waits for the next one
-    for (int round = 0; round < 4 && m_sessions.contains(id) && !s->closing; ++round) {
-        const QByteArray data = s->socket->read(qint64(m_limits.maxFrameBytes) + 4);
-        if (data.isEmpty())
-            break;
-        m_stats.tcpBytesIn += quint64(data.size());
-        s->lastSeen = m_clock();
-        s->reader.append(data);
-        QByteArray payload;
-        while (!s->closing && s->reader.next(&payload))
-            handleFrame(s, payload);
-        if (s->reader.failed()) {
-            ++m_stats.badFrames;
-            closeLater(s, s->reader.error());
-        }
+void GameServer::onReceive(Session* s, const char* data, qsizetype size) {
+    if (s->closing)
+        return;
+    m_stats.tcpBytesIn += quint64(size);
+    s->lastSeen = m_clock();
+    s->reader.append(QByteArray(data, size));
+    QByteArray payload;
+    while (!s->closing && s->reader.next(&payload))
+        handleFrame(s, payload);
+    if (s->reader.failed()) {
+        ++m_stats.badFrames;
+        closeLater(s, s->reader.error());
     }
 }
 
@@ -127,6 +122,7 @@ void GameServer::handleFrame(Session* s, const QByteArray& payload) {
         closeLater(s, QStringLiteral("bad frame: %1").arg(error));
         return;
     }
+    ++m_stats.tcpMessagesIn;
     if (!s->tcpRate.allow(m_clock())) {
         ++m_stats.rateLimited;
         return;
@@ -177,9 +173,9 @@ void GameServer::onLogin(Session* s, const Message& m) {
 void GameServer::writeFrame(Session* s, const QByteArray& frame) {
     if (s->closing)
         return;
-    s->socket->write(frame);
+    m_tcp->write(s->fd, frame);
     m_stats.tcpBytesOut += quint64(frame.size());
-    if (s->socket->bytesToWrite() > m_settings.maxOutboundBytes)
+    if (m_tcp->pending(s->fd) > m_settings.maxOutboundBytes)
         closeLater(s, QStringLiteral("client too far behind"));
 }
 
@@ -227,9 +223,8 @@ void GameServer::close(int sessionId) {
         m_byUser.remove(s->userId);
         m_zone->removeUser(s->userId);
     }
-    s->socket->disconnect(this);
-    s->socket->abort();
-    s->socket->deleteLater();
+    m_byFd.remove(s->fd);
+    m_tcp->close(s->fd);
     delete s;
 }
 
@@ -276,6 +271,7 @@ void GameServer::onUdpReceive(ENetPeer* peer, quint8 channel, const QByteArray& 
     }
     if (s->closing)
         return;
+    const qint64 received = m_relaySink ? steadyNs() : 0;
     const auto m = Message::decode(payload, m_udpLimits);
     if (!m) {
         ++m_stats.badFrames;
@@ -286,6 +282,9 @@ void GameServer::onUdpReceive(ENetPeer* peer, quint8 channel, const QByteArray& 
         ++m_stats.rateLimited;
         return;
     }
+    ++m_stats.udpMessagesIn;
+    if (m_relaySink)
+        m_relayStarts.push_back(received);
     m_zone->handle(s->userId, *m, true);
 }
 
@@ -297,7 +296,7 @@ void GameServer::onUdpHello(ENetPeer* peer, const QByteArray& payload) {
         s = m_byUser.value(m->params.getInt("uid", 0));
     const bool good = s && !s->closing && !s->peer &&
                       sameKey(s->udpKey, m->params.getUtf("key").toLatin1()) &&
-                      kf::proto::EnetHost::peerAddress(peer).isEqual(s->socket->peerAddress(),
+                      kf::proto::EnetHost::peerAddress(peer).isEqual(m_tcp->peerAddress(s->fd),
                                                                      QHostAddress::TolerantConversion);
     if (!good) {
         DataObject p;

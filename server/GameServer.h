@@ -14,12 +14,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QTcpServer;
-class QTcpSocket;
 class QTimer;
+class TcpReactor;
 
-// The transport of kestrel-server: TCP sessions (length-prefixed frames) and the ENet UDP channel,
+// The transport of kestrel-server: TCP sessions (length-prefixed frames, on a TcpReactor) and the ENet UDP channel,
 // keep-alive and idle drop, per-session rate limits, and the zone they feed. One thread.
 //
 // UDP channel handshake: the login answer carries a random per-session key and the UDP port; the
@@ -45,8 +45,13 @@ public:
 
     struct Stats {
         quint64 tcpBytesIn = 0, tcpBytesOut = 0, badFrames = 0, rateLimited = 0, idleDrops = 0;
+        quint64 tcpMessagesIn = 0, udpMessagesIn = 0;
     };
     const Stats& stats() const { return m_stats; }
+
+    // Measuring aid: when set, the time from each request taken off the UDP channel to the flush
+    // that sends what it caused is appended to `sink` in nanoseconds (nullptr stops it).
+    void setRelayTimeSink(std::vector<quint32>* sink) { m_relaySink = sink; }
 
     void send(const QVector<int>& userIds, const kf::proto::Message& message, Route route) override;
 
@@ -56,7 +61,7 @@ public:
 private:
     struct Session {
         int id = 0;
-        QTcpSocket* socket = nullptr;
+        int fd = -1; // the session's connection in the reactor
         kf::proto::FrameReader reader;
         int userId = 0;
         qint64 opened = 0;
@@ -68,8 +73,8 @@ private:
         bool closing = false;
     };
 
-    void onNewConnection();
-    void onReadyRead(Session* s);
+    bool onNewConnection(int fd);
+    void onReceive(Session* s, const char* data, qsizetype size);
     void handleFrame(Session* s, const QByteArray& payload);
     void onLogin(Session* s, const kf::proto::Message& m);
     void writeFrame(Session* s, const QByteArray& frame);
@@ -87,13 +92,16 @@ private:
     kf::proto::CodecLimits m_limits;
     kf::proto::CodecLimits m_udpLimits;
     std::unique_ptr<Zone> m_zone;
-    QTcpServer* m_tcp = nullptr;
+    TcpReactor* m_tcp = nullptr;
     kf::proto::EnetHost* m_udp = nullptr;
     QTimer* m_housekeeping = nullptr;
     QHash<int, Session*> m_sessions;
     QHash<int, Session*> m_byUser;
+    QHash<int, Session*> m_byFd;
     QHash<ENetPeer*, Session*> m_byPeer;
     QHash<ENetPeer*, qint64> m_pendingPeers;
     int m_nextSessionId = 1;
+    std::vector<quint32>* m_relaySink = nullptr;
+    std::vector<qint64> m_relayStarts; // steady clock, ns, of requests not yet flushed
     Stats m_stats;
 };

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("kestrel-server");
@@ -15,6 +17,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     setServerLogLevel(settings.logLevel);
+    // every session holds a descriptor: allow as many as the system lets this process have
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     GameServer server(settings);
     if (!server.start(&error)) {
         std::fprintf(stderr, "kestrel-server: %s\n", qPrintable(error));

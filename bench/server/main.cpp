@@ -1,13 +1,20 @@
-// bench_server: load on one kestrel-server process, loopback only, bounded in time.
-//   bench_server [--players N] [--procs K] [--match-ms M] [--idle S]
+// bench_server: load on one kestrel-server core, loopback only, bounded in count and time.
+//   bench_server [--players N] [--procs K] [--match-ms M] [--idle S] [--idle-procs J]
+// The server runs in this process, on its one thread; everything else runs in child processes so
+// that the figures are the server's:
 // 1. N players in N/2 running matches (kestrel-bot processes, pair role), each sending a position
-//    60 times a second and gameplay events; prints relay delay p50/p99 of the gameplay events,
-//    bytes per second per player each way and the server's CPU use (one core = 100 %).
-// 2. S idle sessions logged in and held; prints how many the server held and its memory.
+//    60 times a second and gameplay events. Prints requests per second, the relay delay measured
+//    at the server (request taken off the UDP channel to the flush that sends its answer) and bot
+//    to bot (gameplay events), the server's CPU use (one core = 100 %) and bytes per second per
+//    player each way, over the steady part of the matches.
+// 2. S idle sessions logged in and held, opened by J child processes of this program; prints how
+//    many the server held and its memory.
+// Child mode (used by 2.): bench_server --idle-client PORT COUNT HOLD_MS
 
 #include "protocol/Commands.h"
-#include "protocol/FrameReader.h"
 #include "protocol/Message.h"
+#include "server/GameServer.h"
+#include "server/ServerLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,8 +22,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QThread>
+#include <QTimer>
 
+#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -27,19 +35,14 @@
 
 namespace {
 
-double cpuSeconds(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QString s = QString::fromLatin1(f.readAll());
-    const QStringList parts = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    if (parts.size() < 13)
-        return 0;
-    return double(parts[11].toLongLong() + parts[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-QString rss(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+QString rss() {
+    QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return "?";
     for (const QByteArray& line : f.readAll().split('\n'))
@@ -53,57 +56,216 @@ int option(const QStringList& args, const QString& name, int fallback) {
     return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
 }
 
+// Every session is a descriptor: take the hard limit, or more when the process may raise it.
+rlim_t raiseFileLimit(rlim_t wanted) {
+    rlimit lim{};
+    getrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_max < wanted) {
+        rlimit more{wanted, wanted};
+        if (setrlimit(RLIMIT_NOFILE, &more) == 0)
+            return wanted;
+    }
+    lim.rlim_cur = lim.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &lim);
+    getrlimit(RLIMIT_NOFILE, &lim);
+    return lim.rlim_cur;
+}
+
+// Runs the event loop until `done` holds or `ms` have passed.
+void runUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || t.elapsed() >= ms)
+            loop.quit();
+    });
+    check.start(20);
+    loop.exec();
+}
+
+double percentile(std::vector<quint32>& v, double p) {
+    if (v.empty())
+        return 0;
+    const size_t k = size_t(p * double(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + qsizetype(k), v.end());
+    return double(v[k]);
+}
+
+int idleClient(quint16 port, int count, int holdMs) {
+    raiseFileLimit(rlim_t(count) + 64);
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    sockets.reserve(size_t(count));
+    kf::proto::DataObject login;
+    login.putUtf("zn", "GameZone");
+    login.putUtf("un", "");
+    login.putUtf("pw", "");
+    const QByteArray frame = kf::proto::Message{kf::proto::Commands::Login, login}.encodeFrame();
+    int connected = 0, answered = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < count && clock.elapsed() < 60000; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        QObject::connect(s.get(), &QTcpSocket::connected, [&connected, sock = s.get(), &frame] {
+            ++connected;
+            sock->write(frame);
+        });
+        QObject::connect(s.get(), &QTcpSocket::readyRead, [&answered, sock = s.get(), first = true]() mutable {
+            sock->readAll();
+            answered += first ? 1 : 0;
+            first = false;
+        });
+        s->connectToHost(QHostAddress::LocalHost, port);
+        sockets.push_back(std::move(s));
+        if (i % 200 == 199)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // keep-alive as the game sends it, or the server drops the sessions after its idle time
+    const QByteArray ping = kf::proto::Message{kf::proto::Commands::Ping, {}}.encodeFrame();
+    QTimer keepAlive;
+    QObject::connect(&keepAlive, &QTimer::timeout, [&] {
+        for (const auto& s : sockets)
+            if (s->state() == QAbstractSocket::ConnectedState)
+                s->write(ping);
+    });
+    keepAlive.start(5000);
+    runUntil([&] { return answered >= int(sockets.size()); }, 20000);
+    std::printf("idle-client: connected=%d answered=%d\n", connected, answered);
+    std::fflush(stdout);
+    runUntil([] { return false; }, holdMs);
+    int alive = 0;
+    for (const auto& s : sockets)
+        alive += s->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    std::printf("idle-client: held=%d\n", alive);
+    std::fflush(stdout);
+    return 0;
+}
+
+// A child process whose output goes to a file, so that it adds nothing to the server's event loop.
+struct Child {
+    qint64 pid = 0;
+    QString output;
+    bool running() const {
+        if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+            return false;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray s = stat.readAll();
+        const qsizetype close = s.lastIndexOf(')');
+        return close < 0 || close + 2 >= s.size() || s[close + 2] != 'Z'; // an unreaped zombie has finished
+    }
+    QString read() const {
+        QFile f(output);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void stop() const {
+        if (running())
+            ::kill(pid_t(pid), SIGKILL);
+    }
+};
+
+Child spawn(const QString& program, const QStringList& arguments, const QString& output) {
+    QFile::remove(output);
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    p.setStandardOutputFile(output);
+    p.setStandardInputFile(QProcess::nullDevice());
+    Child c;
+    c.output = output;
+    if (!p.startDetached(&c.pid))
+        c.pid = 0;
+    return c;
+}
+
+struct Sample {
+    qint64 ms = 0;
+    double cpu = 0;
+    quint64 messages = 0, bytesUp = 0, bytesDown = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() >= 5 && args[1] == "--idle-client")
+        return idleClient(quint16(args[2].toUInt()), std::clamp(args[3].toInt(), 1, 30000),
+                          std::clamp(args[4].toInt(), 0, 120000));
+
     const int players = std::clamp(option(args, "--players", 2000), 2, 20000) / 2 * 2;
-    const int procs = std::clamp(option(args, "--procs", 8), 1, 64);
+    const int procs = std::clamp(option(args, "--procs", 20), 1, 64);
     const int matchMs = std::clamp(option(args, "--match-ms", 8000), 1000, 120000);
-    const int idle = std::clamp(option(args, "--idle", 19000), 0, 100000);
+    int idle = std::clamp(option(args, "--idle", 20000), 0, 100000);
+    const int idleProcs = std::clamp(option(args, "--idle-procs", 4), 1, 64);
 
-    rlimit lim{};
-    getrlimit(RLIMIT_NOFILE, &lim);
-    lim.rlim_cur = lim.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &lim);
-    std::printf("bench_server: open-file limit %llu\n", (unsigned long long)lim.rlim_cur);
+    const rlim_t files = raiseFileLimit(rlim_t(idle + players) + 256);
+    std::printf("bench_server: open-file limit %llu\n", (unsigned long long)files);
+    // the server process needs descriptors of its own besides one per session
+    if (rlim_t(idle) + 100 > files) {
+        idle = int(files) - 100;
+        std::printf("bench_server: idle sessions capped to %d by the open-file limit\n", idle);
+    }
 
-    QProcess server;
-    server.setProgram(QStringLiteral(KF_BINARY_DIR "/server/kestrel-server"));
-    server.setArguments({"--tcp-port", "0", "--udp-port", "0", "--log-level", "warning", "--max-sessions",
-                         QString::number(idle + players + 100)});
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start();
-    if (!server.waitForStarted(5000) || !server.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "bench_server: the server did not start\n");
+    setServerLogLevel("warning");
+    ServerSettings settings;
+    settings.tcpPort = 0;
+    settings.udpPort = 0;
+    settings.maxSessions = idle + players + 100;
+    settings.maxLobbyUsers = idle + players + 100;
+    GameServer server(settings);
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "bench_server: %s\n", qPrintable(error));
         return 1;
     }
-    const auto m = QRegularExpression("tcp=127\\.0\\.0\\.1:(\\d+) udp=127\\.0\\.0\\.1:(\\d+)")
-                       .match(QString::fromUtf8(server.readLine()));
-    const QString tcp = m.captured(1), udp = m.captured(2);
-    const qint64 pid = server.processId();
+    const QString tcp = QString::number(server.tcpPort()), udp = QString::number(server.udpPort());
+    std::vector<quint32> relay;
+    relay.reserve(size_t(players) * size_t(matchMs) / 1000 * 70);
+    server.setRelayTimeSink(&relay);
 
     // ---- 1. matches ------------------------------------------------------------------------
     const int perProc = std::max(2, players / procs / 2 * 2);
-    std::vector<std::unique_ptr<QProcess>> bots;
-    const double cpu0 = cpuSeconds(pid);
+    const QString scratch = QStringLiteral("/tmp/bench_server-%1").arg(QCoreApplication::applicationPid());
+    std::vector<Child> bots;
     QElapsedTimer wall;
     wall.start();
-    for (int i = 0; i < players / perProc; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(KF_BINARY_DIR "/tools/bot/kestrel-bot"),
-                 {"--tcp-port", tcp, "--udp-port", udp, "--role", "pair", "--count", QString::number(perProc),
-                  "--events", "200", "--match-ms", QString::number(matchMs), "--timeout-ms",
-                  QString::number(matchMs + 30000)});
-        bots.push_back(std::move(p));
-    }
+    for (int i = 0; i < players / perProc; ++i)
+        bots.push_back(spawn(QStringLiteral(KF_BINARY_DIR "/tools/bot/kestrel-bot"),
+                             {"--tcp-port", tcp, "--udp-port", udp, "--role", "pair", "--count",
+                              QString::number(perProc), "--events", "200", "--match-ms", QString::number(matchMs),
+                              "--timeout-ms", QString::number(matchMs + 30000)},
+                             scratch + QStringLiteral("-bot%1.txt").arg(i)));
+    std::vector<Sample> samples;
+    const auto sample = [&] {
+        const auto& st = server.stats();
+        samples.push_back({wall.elapsed(), cpuSeconds(), st.tcpMessagesIn + st.udpMessagesIn,
+                           st.tcpBytesIn + server.udpHost().bytesReceived(),
+                           st.tcpBytesOut + server.udpHost().bytesSent()});
+    };
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, sample);
+    sample();
+    sampler.start(250);
+    runUntil(
+        [&] {
+            return std::none_of(bots.begin(), bots.end(), [](const Child& c) { return c.running(); });
+        },
+        matchMs + 45000);
+    sampler.stop();
+    sample();
+    server.setRelayTimeSink(nullptr);
+
     int total = 0, ok = 0;
     long long worstP99 = 0, sumP50 = 0;
-    double bytesOut = 0, bytesIn = 0, seconds = 0;
-    for (auto& p : bots) {
-        p->waitForFinished(matchMs + 40000);
-        const QString out = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+    for (const Child& c : bots) {
+        c.stop();
+        const QString out = c.read().trimmed();
+        QFile::remove(c.output);
         auto num = [&](const char* key) {
             const auto mm = QRegularExpression(QString(key) + "=([0-9.]+)").match(out);
             return mm.hasMatch() ? mm.captured(1).toDouble() : 0.0;
@@ -112,65 +274,89 @@ int main(int argc, char** argv) {
         ok += int(num("ok"));
         worstP99 = std::max(worstP99, (long long)num("p99_us"));
         sumP50 += (long long)num("p50_us");
-        bytesOut += num("bytes_out");
-        bytesIn += num("bytes_in");
-        seconds = std::max(seconds, num("seconds"));
         if (!out.contains(QRegularExpression("ok=(\\d+)")) || num("ok") != num("bots"))
             std::printf("bench_server: bot process: %s\n", qPrintable(out));
     }
-    const double cpu = cpuSeconds(pid) - cpu0;
-    const double elapsed = double(wall.elapsed()) / 1000.0;
+    // the steady part: the samples whose request rate is within 10 % of the highest
+    double peak = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        peak = std::max(peak, double(samples[i].messages - samples[i - 1].messages) /
+                                  std::max<qint64>(1, samples[i].ms - samples[i - 1].ms));
+    double steadyMs = 0, steadyCpu = 0, steadyMsgs = 0, steadyUp = 0, steadyDown = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        const Sample &a = samples[i - 1], &b = samples[i];
+        const double dt = double(std::max<qint64>(1, b.ms - a.ms));
+        if (double(b.messages - a.messages) / dt < 0.9 * peak)
+            continue;
+        steadyMs += dt;
+        steadyCpu += b.cpu - a.cpu;
+        steadyMsgs += double(b.messages - a.messages);
+        steadyUp += double(b.bytesUp - a.bytesUp);
+        steadyDown += double(b.bytesDown - a.bytesDown);
+    }
+    const double steadyS = std::max(0.001, steadyMs / 1000.0);
+    const double allCpu = samples.back().cpu - samples.front().cpu;
     std::printf("bench_server: players %d (%d finished their script) in %d bot processes, match %d ms\n", total, ok,
                 int(bots.size()), matchMs);
-    std::printf("bench_server: gameplay relay delay p50 %.3f ms (mean over processes), p99 %.3f ms (worst process)\n",
+    std::printf("bench_server: steady %.1f s: %.0f requests/s, server CPU %.1f %% of one core (%.1f %% over the "
+                "whole %.1f s incl. set-up)\n",
+                steadyS, steadyMsgs / steadyS, 100.0 * steadyCpu / steadyS,
+                100.0 * allCpu / std::max(0.001, double(wall.elapsed()) / 1000.0), double(wall.elapsed()) / 1000.0);
+    std::printf("bench_server: relay at the server (receive to send) over %zu requests: p50 %.3f ms, p99 %.3f ms, "
+                "max %.3f ms\n",
+                relay.size(), percentile(relay, 0.5) / 1e6, percentile(relay, 0.99) / 1e6,
+                relay.empty() ? 0.0 : double(*std::max_element(relay.begin(), relay.end())) / 1e6);
+    std::printf("bench_server: gameplay relay bot to bot: p50 %.3f ms (mean over processes), p99 %.3f ms (worst "
+                "process)\n",
                 double(sumP50) / std::max<size_t>(1, bots.size()) / 1000.0, double(worstP99) / 1000.0);
-    std::printf("bench_server: per player %.0f B/s up, %.0f B/s down (whole run incl. set-up)\n",
-                bytesOut / std::max(1, total) / std::max(0.001, seconds),
-                bytesIn / std::max(1, total) / std::max(0.001, seconds));
-    std::printf("bench_server: server CPU %.1f %% of one core over %.1f s\n", 100.0 * cpu / elapsed, elapsed);
+    std::printf("bench_server: per player %.0f B/s up, %.0f B/s down (steady part, at the server)\n",
+                steadyUp / std::max(1, players) / steadyS, steadyDown / std::max(1, players) / steadyS);
     bots.clear();
+    relay = {};
 
     // ---- 2. idle sessions ------------------------------------------------------------------
-    std::vector<std::unique_ptr<QTcpSocket>> sockets;
-    sockets.reserve(size_t(idle));
-    kf::proto::DataObject login;
-    login.putUtf("zn", "GameZone");
-    login.putUtf("un", "");
-    login.putUtf("pw", "");
-    const QByteArray frame = kf::proto::Message{kf::proto::Commands::Login, login}.encodeFrame();
-    int connected = 0, answered = 0;
-    QElapsedTimer idleClock;
-    idleClock.start();
-    for (int i = 0; i < idle && idleClock.elapsed() < 60000; ++i) {
-        auto s = std::make_unique<QTcpSocket>();
-        QObject::connect(s.get(), &QTcpSocket::connected, [&connected, sock = s.get(), &frame] {
-            ++connected;
-            sock->write(frame);
-        });
-        QObject::connect(s.get(), &QTcpSocket::readyRead, [&answered, sock = s.get()] {
-            sock->readAll();
-            ++answered;
-        });
-        s->connectToHost(QHostAddress::LocalHost, quint16(tcp.toUInt()));
-        sockets.push_back(std::move(s));
-        if (i % 200 == 199)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (idle > 0) {
+        runUntil([&] { return server.sessionCount() == 0; }, 5000); // the players' sessions end
+        const int before = server.sessionCount();
+        std::vector<Child> clients;
+        int asked = 0;
+        for (int i = 0; i < idleProcs; ++i) {
+            const int n = idle / idleProcs + (i < idle % idleProcs ? 1 : 0);
+            clients.push_back(spawn(QCoreApplication::applicationFilePath(),
+                                    {"--idle-client", tcp, QString::number(n), QStringLiteral("40000")},
+                                    scratch + QStringLiteral("-idle%1.txt").arg(i)));
+            asked += n;
+        }
+        int answered = 0;
+        const auto countAnswered = [&] {
+            answered = 0;
+            for (const Child& c : clients) {
+                const auto mm = QRegularExpression("answered=(\\d+)").match(c.read());
+                if (!mm.hasMatch())
+                    return false;
+                answered += mm.captured(1).toInt();
+            }
+            return true;
+        };
+        runUntil(countAnswered, 70000);
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer hold;
+        hold.start();
+        runUntil([] { return false; }, 3000);
+        const int held = server.sessionCount() - before;
+        const double holdCpu = 100.0 * (cpuSeconds() - cpu0) / (double(hold.elapsed()) / 1000.0);
+        runUntil([&] { return std::none_of(clients.begin(), clients.end(), [](const Child& c) { return c.running(); }); },
+                 15000);
+        int clientHeld = 0;
+        for (const Child& c : clients) {
+            c.stop();
+            const auto mm = QRegularExpression("held=(\\d+)").match(c.read());
+            QFile::remove(c.output);
+            clientHeld += mm.hasMatch() ? mm.captured(1).toInt() : 0;
+        }
+        std::printf("bench_server: idle sessions asked %d, logged in %d, held by the server after 3 s %d (clients "
+                    "saw %d still open); server CPU %.1f %% while holding, RSS %s\n",
+                    asked, answered, held, clientHeld, holdCpu, qPrintable(rss()));
     }
-    while (answered < int(sockets.size()) && idleClock.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    // hold them a while: nothing should drop before the idle time-out
-    QElapsedTimer hold;
-    hold.start();
-    while (hold.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    int alive = 0;
-    for (const auto& s : sockets)
-        alive += s->state() == QAbstractSocket::ConnectedState ? 1 : 0;
-    std::printf("bench_server: idle sessions asked %d, connected %d, logged in %d, held after 3 s %d; server RSS %s\n",
-                idle, connected, answered, alive, qPrintable(rss(pid)));
-    sockets.clear();
-
-    server.terminate();
-    server.waitForFinished(3000);
     return 0;
 }

@@ -1,12 +1,44 @@
 #include "game/core/Root.h"
 
+#include "engine/anim/FrameClock.h"
 #include "engine/assets/AssetManager.h"
+#include "engine/display/Quad.h"
+#include "engine/display/Stage.h"
+#include "engine/net/ServerClient.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/NetworkInfo.h"
+#include "game/core/GATracker.h"
+#include "game/core/ServiceHooks.h"
+#include "game/core/SocialInterface.h"
+#include "game/data/DataFiles.h"
+#include "game/data/GameData.h"
+#include "game/data/UIStates.h"
+#include "game/events/CustomSFXEvent.h"
+#include "game/managers/AchievementsManager.h"
+#include "game/managers/AdsManager.h"
+#include "game/managers/AnalyticsManager.h"
+#include "game/managers/LobbyState.h"
+#include "game/managers/NotConnectedState.h"
+#include "game/managers/PlayerManager.h"
+#include "game/managers/RoomState.h"
+#include "game/managers/SoundsManager.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/notifications/BubbleNotifications.h"
+#include "game/ui/notifications/NotificationManager.h"
+#include "game/utils/Log.h"
+#include "game/utils/Utils.h"
 
+#include <QJsonDocument>
 #include <QPointer>
 
 namespace {
 QPointer<Root> s_root;
 QPointer<kf::AssetManager> s_assets;
+QPointer<kf::ServerClient> s_sfx;
+
+const QString kNotConnected = QStringLiteral("notConnectedState");
+const QString kLobby = QStringLiteral("lobbyState");
+const QString kRoom = QStringLiteral("roomState");
 } // namespace
 
 Root::Root(QObject* parent) : kf::Sprite(parent) {}
@@ -14,6 +46,9 @@ Root::Root(QObject* parent) : kf::Sprite(parent) {}
 Root::~Root() {
     if (s_root == this)
         s_root = nullptr;
+    pauseUpdate();
+    if (m_started)
+        kf::Application::instance()->removeListenersOwnedBy(this);
 }
 
 Root* Root::root() {
@@ -24,7 +59,19 @@ kf::AssetManager* Root::assets() {
     return s_assets;
 }
 
+kf::ServerClient* Root::sfx() {
+    return s_sfx;
+}
+
 kf::AssetManager* Root::currentAssets() {
+    Root* root = s_root;
+    if (!root || !root->m_uiManager)
+        return s_assets;
+    const QString& state = root->m_uiManager->uiMachine().current;
+    if ((state == UIStates::SINGLEPLAYER_SECTION_STATE || state == UIStates::GAME_STATE) && playStateAssets) {
+        if (kf::AssetManager* store = playStateAssets(state))
+            return store;
+    }
     return s_assets;
 }
 
@@ -34,4 +81,171 @@ void Root::setRoot(Root* root) {
 
 void Root::setAssets(kf::AssetManager* assets) {
     s_assets = assets;
+}
+
+kf::Sprite* Root::gameUI() const {
+    return m_uiManager ? m_uiManager->gameUI() : nullptr;
+}
+
+void Root::setFrameClock(kf::FrameClock* clock) {
+    const bool wasUpdating = isUpdating();
+    pauseUpdate();
+    m_clock = clock;
+    if (wasUpdating)
+        resumeUpdate();
+}
+
+void Root::readDataFiles() {
+    kf::AssetManager* store = s_assets;
+    // 10. game texts
+    m_gameText = DataFiles::readGameText(QJsonDocument(store->getObject(QStringLiteral("GameText")).toObject()));
+    store->removeObject(QStringLiteral("GameText"));
+    // 11. match types (one statistics record per type in the profile needs them)
+    DataFiles::readMatchData(store->getXml(QStringLiteral("MatchData")));
+    store->removeXml(QStringLiteral("MatchData"));
+    // 12. achievements (the local store restores their values)
+    AchievementsManager::readData();
+    // 13. the local store: settings, equipment and the profile
+    Utils::readSO();
+    // 14. garage (kept: the garage reads it on every entry), map data, player ranks
+    DataFiles::readGarageData(store->getXml(QStringLiteral("GarageData")));
+    DataFiles::readMapData(store->getXml(QStringLiteral("MapData")));
+    store->removeXml(QStringLiteral("MapData"));
+    DataFiles::readPlayerRanks(store->getXml(QStringLiteral("PlayerRanks")));
+}
+
+void Root::start(kf::AssetManager* assets) {
+    if (m_started) {
+        log(this, "start-up already ran");
+        return;
+    }
+    m_started = true;
+    // 1.
+    s_root = this;
+    s_assets = assets;
+    m_scaleFactor = assets ? assets->scaleFactor() : 1.0;
+    if (!assets) {
+        log(this, "no asset store: starting with an empty one");
+        s_assets = new kf::AssetManager(1.0, this);
+    }
+    kf::AssetManager* store = s_assets;
+
+    // 2. the white background under everything
+    addChildAt(new kf::Quad(kf::Stage::Width, kf::Stage::Height, Qt::white), 0);
+
+    // 3.
+    m_playerManager = std::make_unique<PlayerManager>();
+
+    // 4. the music starts with the next frame, when the stored setting has been read
+    SoundsManager::initSounds(store);
+    SoundsManager::playMenuSound();
+
+    // 5. the display-name filter
+    const QStringList words = DataFiles::readBadWords(store->getXml(QStringLiteral("BadWords")));
+    Utils::initProfanityFilter(words.value(0), words.value(1), words.value(2));
+    store->removeXml(QStringLiteral("BadWords"));
+
+    // 6. analytics
+    GATracker tracker;
+    GATracker::trackPageView(QStringLiteral("GA_On"));
+    m_analyticsManager = std::make_unique<AnalyticsManager>();
+    m_analyticsManager->init();
+
+    // 7. the social interface, not started yet
+    m_socialInterface = std::make_unique<SocialInterface>();
+
+    // 8. the multiplayer client
+    if (!s_sfx)
+        s_sfx = new kf::ServerClient(this);
+
+    // 9. bubbles, listening to the client
+    m_notificationManager = std::make_unique<NotificationManager>(s_sfx.data());
+
+    // 10. - 14.
+    ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
+    readDataFiles();
+
+    // 15. ads, with the stored profile's social id
+    m_adsManager = std::make_unique<AdsManager>();
+    m_adsManager->initAds(GameData::playerProfile ? GameData::playerProfile->socialID() : QString());
+
+    // 16. the UI: built before it is known as Root's UI manager
+    m_ownedUIManager = std::make_unique<UIManager>();
+    m_uiManager = m_ownedUIManager.get();
+    m_uiManager->initUIStateMachine();
+    m_uiManager->setupCamera();
+    m_uiManager->uiMachine().setState(UIStates::MENU_SECTION_STATE);
+
+    // 17. the connection machine
+    auto addConnectionState = [this](const QString& name, IState* state, const QStringList& from) {
+        m_connectionStates.emplace_back(state);
+        m_connectionState.addState(name, state, from);
+    };
+    addConnectionState(kNotConnected, new NotConnectedState, {kLobby, kRoom});
+    addConnectionState(kLobby, new LobbyState, {kNotConnected, kRoom});
+    addConnectionState(kRoom, new RoomState, {kLobby});
+    m_connectionState.setState(kNotConnected);
+
+    // 18. the frame loop
+    m_lastFrameTime = double(kf::Application::millis());
+    resumeUpdate();
+
+    // 19.
+    m_socialInterface->initSocial();
+
+    // 20.
+    kf::Application* app = kf::Application::instance();
+    app->addEventListener(QString::fromLatin1(kf::Application::ActivateEvent), this, &Root::onWake);
+    app->addEventListener(QString::fromLatin1(kf::Application::DeactivateEvent), this, &Root::onSleep);
+}
+
+void Root::pauseUpdate() {
+    if (m_frameConnection)
+        QObject::disconnect(m_frameConnection);
+    m_frameConnection = {};
+}
+
+void Root::resumeUpdate() {
+    if (m_frameConnection)
+        return;
+    if (!m_clock) {
+        m_clock = new kf::FrameClock(kf::FrameClock::Mode::Real, this);
+    }
+    m_frameConnection = connect(m_clock, &kf::FrameClock::frame, this, [this](double) { onFrame(); });
+}
+
+void Root::onFrame() {
+    if (m_uiManager) {
+        m_uiManager->updateUICamera();
+        m_uiManager->dummyUpdate();
+    }
+    const double now = double(kf::Application::millis());
+    const double elapsed = now - m_lastFrameTime;
+    m_lastFrameTime = now;
+    if (m_uiManager && !m_uiManager->uiMachine().current.isEmpty())
+        m_uiManager->uiMachine().update(elapsed / 1000.0);
+}
+
+void Root::onSleep(kf::Event&) {
+    log(this, "Game went to sleep !!");
+    Utils::writeSO();
+    SoundsManager::pauseAll();
+}
+
+void Root::onWake(kf::Event&) {
+    const bool udp = s_sfx && s_sfx->isUdpReady();
+    const bool connected = clientConnected ? clientConnected() : (s_sfx && s_sfx->isConnected());
+    log(this, "Game Woke Up !! UDP:", udp, "Connection:", connected);
+    if (!kf::NetworkInfo::isAvailable() && m_notificationManager)
+        m_notificationManager->connectionBubble(BubbleNotifications::CONNECTION_ERROR, {BubbleNotifications::WIFI_ERROR});
+    if (!connected) {
+        if (kf::Sprite* ui = gameUI()) {
+            m_uiManager->closeGatesAndEnableMenu();
+            CustomSFXEvent lost(CustomSFXEvent::CONNECTION_LOST);
+            ui->dispatchEvent(lost);
+        }
+        m_connectionState.setState(kNotConnected);
+    }
+    if (GameData::isMusicPlaying)
+        SoundsManager::resumeAll();
 }

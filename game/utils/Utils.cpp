@@ -1,6 +1,7 @@
 #include "game/utils/Utils.h"
 
 #include "engine/runtime/LocalStore.h"
+#include "engine/runtime/SaveDialog.h"
 #include "game/core/ServiceHooks.h"
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
@@ -123,11 +124,25 @@ bool Utils::isDisplayNameValid(const QString& word) {
     return true;
 }
 
+namespace {
+bool udpIsUp() {
+    return ServiceHooks::isUdpReady && ServiceHooks::isUdpReady();
+}
+
+std::optional<QVariantMap> ownUserObject() {
+    return ServiceHooks::ownUserObject ? ServiceHooks::ownUserObject() : std::nullopt;
+}
+
+void sendUserObject(const QVariantMap& uo) {
+    if (ServiceHooks::sendUserObject)
+        ServiceHooks::sendUserObject(uo);
+}
+} // namespace
+
 void Utils::setUserStatsOnServer() {
-    if (!ServiceHooks::isUdpReady || !ServiceHooks::isUdpReady())
+    if (!udpIsUp())
         return;
-    const std::optional<QVariantMap> own =
-        ServiceHooks::ownUserObject ? ServiceHooks::ownUserObject() : std::optional<QVariantMap>();
+    const std::optional<QVariantMap> own = ownUserObject();
     if (!own || !GameData::playerProfile) {
         log("ERROR at Utils:setUserStatsOnServer");
         return;
@@ -140,21 +155,18 @@ void Utils::setUserStatsOnServer() {
     uo.insert(Constants::STATS_MATCHES_LOST, toInt32(p.getTotalMatchesLost()));
     uo.insert(Constants::STATS_TOTAL_KILLS, toInt32(p.getTotalKills()));
     uo.insert(Constants::STATS_TOTAL_DEATHS, toInt32(p.getTotalDeaths()));
-    if (ServiceHooks::sendUserObject)
-        ServiceHooks::sendUserObject(uo);
+    sendUserObject(uo);
 }
 
 void Utils::setUserDisplayNameOnServer() {
-    if (!ServiceHooks::isUdpReady || !ServiceHooks::isUdpReady() || !GameData::playerProfile)
+    if (!udpIsUp() || !GameData::playerProfile)
         return;
-    const std::optional<QVariantMap> own =
-        ServiceHooks::ownUserObject ? ServiceHooks::ownUserObject() : std::optional<QVariantMap>();
+    const std::optional<QVariantMap> own = ownUserObject();
     if (!own)
         return;
     QVariantMap uo = *own;
     uo.insert(Constants::USER_DISPLAY_NAME, GameData::playerProfile->displayName());
-    if (ServiceHooks::sendUserObject)
-        ServiceHooks::sendUserObject(uo);
+    sendUserObject(uo);
 }
 
 std::optional<QString> Utils::getMatchName(qint64 matchTypeID) {
@@ -174,4 +186,8 @@ std::optional<QString> Utils::getMatchName(qint64 matchTypeID) {
     default:
         return std::nullopt;
     }
+}
+
+QString Utils::saveImageToDevice(const QImage& picture) {
+    return kf::SaveDialog::saveImage(picture, QStringLiteral("WinScreen.png"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -39,6 +40,10 @@ public:
     // UDP channel is up.
     static void setUserStatsOnServer();
     static void setUserDisplayNameOnServer();
+
+    // Saves the picture as a PNG where the player chooses, proposing "WinScreen.png"; nothing is
+    // reported back to the game (the written path is returned for tests).
+    static QString saveImageToDevice(const QImage& picture);
 
     static bool getBoolFromStr(const QString& text) { return text == QLatin1String("true"); }
     // The analytics name of a match type; none for an unknown id.

@@ -2,8 +2,11 @@
 //
 //   kf-atlas --source art/permcontent --out build/assets/permcontent --name permcontent_atlas
 //            [--max 2048] [--padding 2] [--scale 1] [--preview preview.png]
+//   kf-atlas --loose --source art/initialcontent --out build/assets/initialcontent [--scale 1]
+//            (loose pictures read by file name: "back.jpg.svg" becomes "back.jpg")
 
 #include "tools/atlas/AtlasBuilder.h"
+#include "tools/atlas/LooseFiles.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -23,10 +26,29 @@ int main(int argc, char** argv) {
     const QCommandLineOption padding("padding", "Gap between pictures in pixels.", "px", "2");
     const QCommandLineOption scale("scale", "Raster scale.", "factor", "1");
     const QCommandLineOption preview("preview", "Also write a preview picture.", "png");
-    parser.addOptions({source, out, name, max, padding, scale, preview});
+    const QCommandLineOption loose("loose", "Write each SVG as the loose picture its name gives.");
+    parser.addOptions({source, out, name, max, padding, scale, preview, loose});
     parser.process(app);
 
     QTextStream err(stderr);
+    if (parser.isSet(loose)) {
+        if (!parser.isSet(source) || !parser.isSet(out)) {
+            err << "kf-atlas: --loose needs --source and --out\n";
+            return 2;
+        }
+        const double factor = parser.value(scale).toDouble();
+        if (factor <= 0) {
+            err << "kf-atlas: --scale must be positive\n";
+            return 2;
+        }
+        const kf::LooseFiles::Report report = kf::LooseFiles::build(parser.value(source), parser.value(out), factor);
+        if (!report.ok) {
+            err << "kf-atlas: " << report.error << "\n";
+            return 1;
+        }
+        QTextStream(stdout) << "kf-atlas: " << report.written.size() << " loose picture(s)\n";
+        return 0;
+    }
     if (!parser.isSet(source) || !parser.isSet(out) || !parser.isSet(name)) {
         err << "kf-atlas: --source, --out and --name are required\n";
         return 2;

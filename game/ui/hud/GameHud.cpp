@@ -86,7 +86,7 @@ GameHud::GameHud(QObject* parent) : kf::Sprite(parent), m_assets(Root::currentAs
     addChild(m_rightMark);
 
     m_rightBar = new PlayerBar(m_assets);
-    m_rightBar->setX(W - m_rightBar->width());
+    m_rightBar->setX(RightBarEnd - m_rightBar->width());
     addChild(m_rightBar);
 
     m_timer = new TimerBar(m_assets);
@@ -169,7 +169,7 @@ void GameHud::showHud() {
         part->setVisible(false);
     m_leftBar->setPlayerBarType();
     m_rightBar->setPlayerBarType();
-    m_rightBar->setX(W - m_rightBar->width());
+    m_rightBar->setX(RightBarEnd - m_rightBar->width());
 
     auto fadeIn = [this](std::initializer_list<kf::DisplayObject*> parts) {
         for (kf::DisplayObject* part : parts) {
@@ -294,6 +294,9 @@ void GameHud::finishHide() {
          std::initializer_list<kf::DisplayObject*>{m_back.data(), m_bottomLeft.data(), m_bottomRight.data()})
         if (part)
             part->removeFromParent(true);
+    m_back = nullptr;
+    m_bottomLeft = nullptr;
+    m_bottomRight = nullptr;
     m_padTouched = false;
     removeEventListener(kf::Button::TRIGGERED, this, &GameHud::onTriggered);
     if (HudLinks::uiState() == UIStates::SINGLEPLAYER_SECTION_STATE && HudLinks::enterUIState)

@@ -4,6 +4,7 @@
 #include "engine/display/Texture.h"
 #include "game/events/GamePlayEvent.h"
 #include "game/ui/hud/HudStick.h"
+#include "game/ui/hud/PowerUpBar.h"
 
 #include <QList>
 #include <QPointF>
@@ -17,7 +18,6 @@ class Quad;
 class TouchEvent;
 } // namespace kf
 class PlayerBar;
-class PowerUpBar;
 class ScoreBar;
 class TimerBar;
 
@@ -38,16 +38,19 @@ class TimerBar;
 class GameHud : public kf::Sprite {
     Q_OBJECT
 public:
-    static inline const QString TROPHY_BUBBLE = QStringLiteral("trophyBubble");
-    static inline const QString FREEZE_BUBBLE = QStringLiteral("freezeBubble");
-    static inline const QString SHIELD_BUBBLE = QStringLiteral("shieldBubble");
-    static inline const QString TANK_SPEED_BUBBLE = QStringLiteral("tankSpeedBubble");
-    static inline const QString BULLET_DAMAGE_BUBBLE = QStringLiteral("bulletDamageBubble");
-    static inline const QString COMPLETE = QStringLiteral("complete");
+    // The power-up kinds, shared with the bars.
+    static inline const QString& TROPHY_BUBBLE = PowerUpBar::TROPHY_BUBBLE;
+    static inline const QString& FREEZE_BUBBLE = PowerUpBar::FREEZE_BUBBLE;
+    static inline const QString& SHIELD_BUBBLE = PowerUpBar::SHIELD_BUBBLE;
+    static inline const QString& TANK_SPEED_BUBBLE = PowerUpBar::TANK_SPEED_BUBBLE;
+    static inline const QString& BULLET_DAMAGE_BUBBLE = PowerUpBar::BULLET_DAMAGE_BUBBLE;
+    static inline const QString& COMPLETE = PowerUpBar::COMPLETE;
     static inline const QString BACK_BUTTON_NAME = QStringLiteral("btnSinglePlayerBack");
 
     static constexpr double W = 1280, H = 720;
     static constexpr double PadMargin = 25;
+    // The right player bar ends left of the back button.
+    static constexpr double RightBarEnd = 1212;
     static inline const QPointF LeftTrophySpot{40, 115};
     static inline const QPointF RightTrophySpot{1213, 115};
 

@@ -66,7 +66,7 @@ void PlayerBar::setPlayerBarType() {
         m_base->readjustSize();
         const double w = m_base->width();
         placeBox(m_name, 0, 6, w, 30, Qt::AlignHCenter, Qt::AlignVCenter);
-        placeBox(m_score, FillX, FillY + FillMaskDrop, m_fill->width(), m_fill->height() - FillMaskDrop,
+        placeBox(m_score, FillX, FillY + FillMaskDrop, m_fill->size().width(), m_fill->size().height() - FillMaskDrop,
                  Qt::AlignHCenter, Qt::AlignVCenter);
         m_score->setColor(QColor::fromRgb(Constants::TEXT_COLOR));
         m_fill->setVisible(true);
@@ -154,7 +154,7 @@ bool PlayerBar::isFillShown() const {
 
 void PlayerBar::setFillRatio(double ratio) {
     m_fillRatio = std::clamp(ratio, 0.0, 1.0);
-    m_fill->setClipRect(QRectF(0, FillMaskDrop, m_fill->width() * m_fillRatio, m_fill->height()));
+    m_fill->setClipRect(QRectF(0, FillMaskDrop, m_fill->size().width() * m_fillRatio, m_fill->size().height()));
 }
 
 void PlayerBar::clearLives() {

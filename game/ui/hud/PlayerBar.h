@@ -42,6 +42,7 @@ public:
     double fillRatio() const { return m_fillRatio; }
     const QList<TankLife*>& lives() const { return m_lives; }
     kf::Image* base() const { return m_base; }
+    kf::Image* fill() const { return m_fill; }
 
 private:
     void setFillRatio(double ratio);

@@ -52,5 +52,5 @@ void PowerUpBar::onOver() {
 
 void PowerUpBar::setRatio(double ratio) {
     m_ratio = std::clamp(ratio, 0.0, 1.0);
-    m_fill->setClipRect(QRectF(0, 0, m_fill->width() * m_ratio, m_fill->height()));
+    m_fill->setClipRect(QRectF(0, 0, m_fill->size().width() * m_ratio, m_fill->size().height()));
 }

@@ -67,6 +67,9 @@ private slots:
             while (it.hasNext()) {
                 QString rel = QDir(art.filePath(folder)).relativeFilePath(it.next());
                 rel.chop(4);
+                // A loose picture ("back.jpg.svg" -> back.jpg) is named by its base name.
+                if (rel.endsWith(".png") || rel.endsWith(".jpg"))
+                    rel.chop(4);
                 QVERIFY2(!store.getTexture(rel).isNull(), qPrintable(folder + ": " + rel));
             }
         }

@@ -1,5 +1,6 @@
 #include "tests/game/data/DataFileLoader.h"
 
+#include "engine/runtime/SaveDialog.h"
 #include "game/core/ServiceHooks.h"
 #include "game/data/DataFiles.h"
 #include "game/data/GameData.h"
@@ -118,6 +119,18 @@ private slots:
         QVERIFY(!Utils::getMatchName(-1).has_value());
     }
 
+    void savedPictureIsAPngNamedWinScreen() {
+        QTemporaryDir folder;
+        kf::SaveDialog::setTargetFolder(folder.path());
+        QImage picture(8, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString path = Utils::saveImageToDevice(picture);
+        kf::SaveDialog::setTargetFolder({});
+        QCOMPARE(QFileInfo(path).fileName(), QString("WinScreen.png"));
+        QImage back(path, "PNG");
+        QCOMPARE(back.size(), QSize(8, 4));
+    }
+
     void boolFromText() {
         QVERIFY(Utils::getBoolFromStr("true"));
         QVERIFY(!Utils::getBoolFromStr("True"));
@@ -150,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUtils)
+QTEST_MAIN(TestUtils)
 #include "tst_utils.moc"

@@ -1,2 +1,0 @@
-// Module anchor: keeps the library non-empty until its sources land.
-namespace kf::camera_anchor {}

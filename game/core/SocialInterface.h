@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/event/EventDispatcher.h"
+
+#include <QObject>
+
+// The social network. This form is the device without a social-network extension: nothing is
+// supported, initSocial reports the login as failed, and the share calls show their error bubbles.
+// The online services replace the bodies with the real network.
+class SocialInterface : public QObject, public kf::EventDispatcher {
+    Q_OBJECT
+public:
+    explicit SocialInterface(QObject* parent = nullptr);
+
+    virtual bool isFBSupported() const { return false; }
+    // Unsupported: GameData::fbIsLoggedIn false and "fbLoggedFailed" on this object.
+    virtual void initSocial();
+    virtual void loginWithFB();
+    virtual void facebookShareDialog();
+    virtual void postTwitterTweet(const QString& msg = QStringLiteral("My game's tweet !!"));
+    virtual void sendAppRequestToFriends() {}
+    virtual void shareGenericMsg();
+};
