@@ -97,8 +97,8 @@ LEVELS = [
     # 4: checkpoints.
     {"name": "Flag Trail", "gametime": 150, "primaryObjTime": 60,
      "rules": ["87*", "87*", "87*2*", "87*2*b*"],
-     "labels": ["Reach all 4 flags and then the exit", "Reach all 4 flags and the exit with all 6 coins",
-                "Reach all 4 flags and the exit with all 6 coins within 60 seconds"],
+     "labels": ["Reach all 4 flags and then the exit", "Reach all 4 flags and the exit with all 7 coins",
+                "Reach all 4 flags and the exit with all 7 coins within 60 seconds"],
      "grid": [
          "########################################",
          "#.............#........................#",
@@ -338,8 +338,8 @@ LEVELS = [
     {"name": "Relay", "gametime": 220, "primaryObjTime": 110, "turret": turret(3), "patrol": patrol(3),
      "routes": {"J": "12", "K": "34"}, "crateHealth": 25,
      "rules": ["87*", "87*", "87*2*", "87*2*b*"],
-     "labels": ["Reach all 5 flags and then the exit", "Reach all 5 flags and the exit with all 8 coins",
-                "Reach all 5 flags and the exit with all 8 coins within 110 seconds, then take the AI chip behind the gate"],
+     "labels": ["Reach all 4 flags and then the exit", "Reach all 4 flags and the exit with all 8 coins",
+                "Reach all 4 flags and the exit with all 8 coins within 110 seconds, then take the AI chip behind the gate"],
      "grid": [
          "################################################",
          "#..........#..............#....................#",
@@ -503,8 +503,8 @@ LEVELS = [
     {"name": "Iron Curtain", "gametime": 280, "primaryObjTime": 150, "turret": turret(5), "patrol": patrol(5),
      "routes": {"J": "12", "K": "34", "L": "56"}, "crateHealth": 40,
      "rules": ["17*", "17*", "17*2*", "17*2*b*"],
-     "labels": ["Destroy every enemy and reach the exit", "Destroy every enemy and reach the exit with all 10 coins",
-                "Destroy every enemy and reach the exit with all 10 coins within 150 seconds, then take the AI chip behind the gate"],
+     "labels": ["Destroy every enemy and reach the exit", "Destroy every enemy and reach the exit with all 7 coins",
+                "Destroy every enemy and reach the exit with all 7 coins within 150 seconds, then take the AI chip behind the gate"],
      "grid": [
          "################################################",
          "#.........#....................................#",
@@ -532,8 +532,8 @@ LEVELS = [
      "patrol": patrol(5), "routes": {"J": "12", "K": "34", "L": "56"},
      "rules": ["1867***", "1867***", "1867***2*", "1867***2*3*"],
      "labels": ["Destroy every enemy, reach all 3 flags, take the trophy, then reach the exit",
-                "As for one star, with all 12 coins",
-                "As for one star, with all 12 coins and without dying, then take the AI chips behind the gate"],
+                "As for one star, with all 9 coins",
+                "As for one star, with all 9 coins and without dying, then take the AI chips behind the gate"],
      "grid": [
          "################################################",
          "#.............#................................#",
