@@ -1,6 +1,7 @@
 #include "tools/mapvalidator/MapValidator.h"
 
 #include "engine/tmx/TmxReader.h"
+#include "tools/mapvalidator/LevelChecker.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -66,6 +67,8 @@ QStringList MapValidator::validate(const kf::TmxMap& map, const QString& name) {
             for (const QString& p : kRuleProps)
                 if (!rulebox->properties.contains(p))
                     errors << QString("the rule box lacks \"%1\"").arg(p);
+        if (rulebox && name.startsWith("singleplayer_map_"))
+            errors += LevelChecker::check(map, *rulebox);
     }
     if (pickups > kMaxPickups)
         errors << QString("%1 pickups do not fit the one-byte pickup index (at most %2)").arg(pickups).arg(kMaxPickups);
