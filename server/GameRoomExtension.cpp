@@ -1,10 +1,14 @@
 #include "server/GameRoomExtension.h"
 
+#include "protocol/CborWriter.h"
 #include "protocol/Commands.h"
 #include "server/ServerLog.h"
 #include "server/ServerRoom.h"
 #include "server/ServerUser.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <cmath>
 
 using kf::proto::Commands;
@@ -52,23 +56,7 @@ void GameRoomExtension::handle(ServerRoom& room, const ServerUser& sender, const
         const qint64 now = m_clock();
         s.stamp = qint32(now & 0x7fffffff);
         room.states.insert(sender.id, s);
-        DataObject answer;
-        for (int uid : room.users) {
-            const auto it = room.states.constFind(uid);
-            const ServerUser* u = users.value(uid);
-            if (it == room.states.cend() || !u)
-                continue;
-            DataObject e;
-            e.putDouble("x", it->x);
-            e.putDouble("y", it->y);
-            e.putDouble("xv", it->xv);
-            e.putDouble("yv", it->yv);
-            e.putDouble("tr", it->tr);
-            e.putInt("T", it->stamp);
-            answer.putObject(u->name, e);
-        }
-        answer.putLong("t", now & 0x7fffffff);
-        send({sender.id}, room, "U", answer, Outbox::Route::UdpSequenced);
+        m_outbox.sendPayload({sender.id}, positionAnswer(room, users, now), Outbox::Route::UdpSequenced);
         return;
     }
     if (command.startsWith("GU.")) {
@@ -85,6 +73,69 @@ void GameRoomExtension::handle(ServerRoom& room, const ServerUser& sender, const
     }
     ++m_dropped;
     qCDebug(lcServer) << "[GameRoomExtension] dropped request" << command;
+}
+
+QByteArray GameRoomExtension::positionAnswer(const ServerRoom& room, const QHash<int, ServerUser*>& users,
+                                             qint64 now) {
+    // players with a position, in key order; a player named "t" is hidden by the clock entry
+    QVarLengthArray<std::pair<const QString*, const PlayerState*>, 4> entries;
+    for (int uid : room.users) {
+        const auto it = room.states.constFind(uid);
+        const ServerUser* u = users.value(uid);
+        if (it == room.states.cend() || !u || u->name == QLatin1String("t"))
+            continue;
+        entries.append({&u->name, &*it});
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    // {"c": "xt", "p": {"p": {name: {T, tr, x, xv, y, yv}..., "t"}, "rid", "x": "U"}}
+    QByteArray out;
+    out.reserve(48 + entries.size() * (80 + 16));
+    kf::proto::CborWriter w(out);
+    using kf::proto::DataType;
+    w.map(2);
+    w.latin1("c");
+    w.typed(int(DataType::Utf));
+    w.latin1("xt");
+    w.latin1("p");
+    w.typed(int(DataType::Object));
+    w.map(3);
+    w.latin1("p");
+    w.typed(int(DataType::Object));
+    w.map(quint64(entries.size()) + 1);
+    const QString clockKey = QStringLiteral("t");
+    bool clockWritten = false;
+    const auto writeClock = [&] {
+        w.latin1("t");
+        w.typed(int(DataType::Long));
+        w.integer(now & 0x7fffffff);
+        clockWritten = true;
+    };
+    for (const auto& [name, s] : entries) {
+        if (!clockWritten && clockKey < *name)
+            writeClock();
+        w.text(*name);
+        w.typed(int(DataType::Object));
+        w.map(6);
+        w.latin1("T");
+        w.typed(int(DataType::Int));
+        w.integer(s->stamp);
+        const std::initializer_list<std::pair<const char*, double>> doubles = {
+            {"tr", s->tr}, {"x", s->x}, {"xv", s->xv}, {"y", s->y}, {"yv", s->yv}};
+        for (const auto& [key, v] : doubles) {
+            w.latin1(key);
+            w.typed(int(DataType::Double));
+            w.real(v);
+        }
+    }
+    if (!clockWritten)
+        writeClock();
+    w.latin1("rid");
+    w.typed(int(DataType::Int));
+    w.integer(room.id);
+    w.latin1("x");
+    w.typed(int(DataType::Utf));
+    w.latin1("U");
+    return out;
 }
 
 void GameRoomExtension::variablesChanged(ServerRoom& room) {

@@ -29,6 +29,9 @@ public:
 
     quint64 dropped() const { return m_dropped; }
 
+    // The encoded "U" answer: one entry per player of the room with a position, and the clock.
+    static QByteArray positionAnswer(const ServerRoom& room, const QHash<int, ServerUser*>& users, qint64 now);
+
 private:
     void send(const QVector<int>& to, const ServerRoom& room, const QString& command,
               const kf::proto::DataObject& params, Outbox::Route route);

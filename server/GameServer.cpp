@@ -6,6 +6,7 @@
 #include "server/TcpReactor.h"
 
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <chrono>
 #include <QTimer>
@@ -180,14 +181,16 @@ void GameServer::writeFrame(Session* s, const QByteArray& frame) {
 }
 
 void GameServer::send(const QVector<int>& userIds, const Message& message, Route route) {
-    QByteArray frame, payload;
+    sendPayload(userIds, message.encode(), route);
+}
+
+void GameServer::sendPayload(const QVector<int>& userIds, const QByteArray& payload, Route route) {
+    QByteArray frame; // the TCP form, made once on first need
     for (int uid : userIds) {
         Session* s = m_byUser.value(uid);
         if (!s || s->closing)
             continue;
         if (route != Route::Tcp && s->peer) {
-            if (payload.isEmpty())
-                payload = message.encode();
             const bool reliable = route == Route::UdpReliable;
             if (m_udp->send(s->peer, reliable ? Commands::ReliableChannel : Commands::SequencedChannel, payload,
                             reliable))
@@ -195,8 +198,12 @@ void GameServer::send(const QVector<int>& userIds, const Message& message, Route
         }
         if (route == Route::UdpSequenced && !s->peer)
             continue; // position answers are worth nothing late
-        if (frame.isEmpty())
-            frame = message.encodeFrame();
+        if (frame.isEmpty()) {
+            frame.reserve(payload.size() + 4);
+            frame.resize(4);
+            qToBigEndian<quint32>(quint32(payload.size()), frame.data());
+            frame += payload;
+        }
         writeFrame(s, frame);
     }
 }

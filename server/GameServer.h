@@ -54,6 +54,7 @@ public:
     void setRelayTimeSink(std::vector<quint32>* sink) { m_relaySink = sink; }
 
     void send(const QVector<int>& userIds, const kf::proto::Message& message, Route route) override;
+    void sendPayload(const QVector<int>& userIds, const QByteArray& payload, Route route) override;
 
     // Idle, login and handshake time-outs, and the zone's invitations; runs every 250 ms.
     void housekeeping();

@@ -11,4 +11,7 @@ public:
     enum class Route { Tcp, UdpReliable, UdpSequenced };
     virtual ~Outbox() = default;
     virtual void send(const QVector<int>& userIds, const kf::proto::Message& message, Route route) = 0;
+    // The same for a message already encoded (the payload without its length), for answers that
+    // are built as bytes.
+    virtual void sendPayload(const QVector<int>& userIds, const QByteArray& payload, Route route) = 0;
 };

@@ -1,8 +1,8 @@
 // bench_server: load on one kestrel-server core, loopback only, bounded in count and time.
-//   bench_server [--players N] [--procs K] [--match-ms M] [--idle S] [--idle-procs J]
+//   bench_server [--players N] [--procs K] [--ramp-ms R] [--match-ms M] [--idle S] [--idle-procs J]
 // The server runs in this process, on its one thread; everything else runs in child processes so
 // that the figures are the server's:
-// 1. N players in N/2 running matches (kestrel-bot processes, pair role), each sending a position
+// 1. N players in N/2 running matches (K kestrel-bot processes, pair role, started over R ms), each sending a position
 //    60 times a second and gameplay events. Prints requests per second, the relay delay measured
 //    at the server (request taken off the UDP channel to the flush that sends its answer) and bot
 //    to bot (gameplay events), the server's CPU use (one core = 100 %) and bytes per second per
@@ -198,7 +198,8 @@ int main(int argc, char** argv) {
                           std::clamp(args[4].toInt(), 0, 120000));
 
     const int players = std::clamp(option(args, "--players", 2000), 2, 20000) / 2 * 2;
-    const int procs = std::clamp(option(args, "--procs", 20), 1, 64);
+    const int procs = std::clamp(option(args, "--procs", 40), 1, 64);
+    const int rampMs = std::clamp(option(args, "--ramp-ms", 3000), 0, 60000);
     const int matchMs = std::clamp(option(args, "--match-ms", 8000), 1000, 120000);
     int idle = std::clamp(option(args, "--idle", 20000), 0, 100000);
     const int idleProcs = std::clamp(option(args, "--idle-procs", 4), 1, 64);
@@ -234,12 +235,20 @@ int main(int argc, char** argv) {
     std::vector<Child> bots;
     QElapsedTimer wall;
     wall.start();
-    for (int i = 0; i < players / perProc; ++i)
-        bots.push_back(spawn(QStringLiteral(KF_BINARY_DIR "/tools/bot/kestrel-bot"),
-                             {"--tcp-port", tcp, "--udp-port", udp, "--role", "pair", "--count",
-                              QString::number(perProc), "--events", "200", "--match-ms", QString::number(matchMs),
-                              "--timeout-ms", QString::number(matchMs + 30000)},
-                             scratch + QStringLiteral("-bot%1.txt").arg(i)));
+    // The processes start spread over the ramp: this measures running matches, not a storm of
+    // lobby entries from every player logging in at once.
+    const int processCount = players / perProc;
+    bots.reserve(size_t(processCount));
+    for (int i = 0; i < processCount; ++i)
+        QTimer::singleShot(rampMs * i / processCount, [&, i] {
+            bots.push_back(spawn(QStringLiteral(KF_BINARY_DIR "/tools/bot/kestrel-bot"),
+                                 {"--tcp-port", tcp, "--udp-port", udp, "--role", "pair", "--count",
+                                  QString::number(perProc), "--events", "200", "--match-ms",
+                                  QString::number(matchMs), "--timeout-ms", QString::number(matchMs + 30000)},
+                                 scratch + QStringLiteral("-bot%1.txt").arg(i)));
+        });
+    std::printf("bench_server: %d bot processes of %d players started over a ramp of %d ms\n", processCount,
+                perProc, rampMs);
     std::vector<Sample> samples;
     const auto sample = [&] {
         const auto& st = server.stats();
@@ -253,9 +262,10 @@ int main(int argc, char** argv) {
     sampler.start(250);
     runUntil(
         [&] {
-            return std::none_of(bots.begin(), bots.end(), [](const Child& c) { return c.running(); });
+            return int(bots.size()) == processCount &&
+                   std::none_of(bots.begin(), bots.end(), [](const Child& c) { return c.running(); });
         },
-        matchMs + 45000);
+        rampMs + matchMs + 45000);
     sampler.stop();
     sample();
     server.setRelayTimeSink(nullptr);

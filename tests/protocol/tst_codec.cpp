@@ -14,6 +14,7 @@ using namespace kf::proto;
 
 Q_DECLARE_METATYPE(kf::proto::DataValue)
 Q_DECLARE_METATYPE(kf::proto::CodecLimits)
+Q_DECLARE_METATYPE(kf::proto::DataObject)
 
 namespace {
 
@@ -37,6 +38,8 @@ class TstCodec : public QObject {
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void encodedBytes_data();
+    void encodedBytes();
     void getters_data();
     void getters();
     void limits_data();
@@ -96,6 +99,43 @@ void TstCodec::roundTrip() {
     QCOMPARE(back->typeOf("v"), value.type());
     QVERIFY2(back->value("v") == value, qPrintable(back->value("v").debugString()));
     QCOMPARE(back->getUtf("other"), QString("kept"));
+}
+
+// The bytes on the wire, pinned: integers in their shortest head, doubles as 64-bit floats, text
+// as UTF-8, keys in sorted order.
+void TstCodec::encodedBytes_data() {
+    QTest::addColumn<DataObject>("object");
+    QTest::addColumn<QByteArray>("hex");
+    auto one = [](const char* key, const DataValue& v) {
+        DataObject o;
+        o.put(key, v);
+        return o;
+    };
+    QTest::newRow("small int") << one("a", DataValue::fromInt(1)) << QByteArray("a16161820301");
+    QTest::newRow("negative long") << one("n", DataValue::fromLong(-300)) << QByteArray("a1616e820439012b");
+    QTest::newRow("long min") << one("n", DataValue::fromLong(std::numeric_limits<qint64>::min()))
+                              << QByteArray("a1616e82043b7fffffffffffffff");
+    QTest::newRow("byte") << one("b", DataValue::fromByte(200)) << QByteArray("a161628202" "18c8");
+    QTest::newRow("double") << one("d", DataValue::fromDouble(1.5)) << QByteArray("a1616482" "05fb3ff8000000000000");
+    QTest::newRow("utf") << one("s", DataValue::fromUtf(QStringLiteral("\u00e9"))) << QByteArray("a161738206" "62c3a9");
+    QTest::newRow("int array") << one("i", DataValue::fromIntArray({1, 70000}))
+                               << QByteArray("a16169820782011a00011170");
+    DataObject two;
+    two.putBool("z", true);
+    two.put("b", DataValue());
+    QTest::newRow("sorted keys, bool, null") << two << QByteArray("a2616282" "00f6617a8201f5");
+    QTest::newRow("utf array") << one("u", DataValue::fromUtfArray({"ab"})) << QByteArray("a1617582" "0881626162");
+    QTest::newRow("object") << one("o", DataValue::fromObject(one("k", DataValue::fromInt(-1))))
+                            << QByteArray("a1616f8209a1616b820320");
+}
+
+void TstCodec::encodedBytes() {
+    QFETCH(DataObject, object);
+    QFETCH(QByteArray, hex);
+    QCOMPARE(Codec::encode(object).toHex(), hex);
+    const QByteArray frame = Codec::encodeFrame(object);
+    QCOMPARE(qFromBigEndian<quint32>(frame.constData()), quint32(hex.size() / 2));
+    QCOMPARE(frame.mid(4).toHex(), hex);
 }
 
 void TstCodec::getters_data() {

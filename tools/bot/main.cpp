@@ -131,6 +131,6 @@ int main(int argc, char** argv) {
     });
     check.start(20);
     for (size_t i = 0; i < bots.size(); ++i)
-        QTimer::singleShot(int(i / 50), bots[i].get(), &BotPlayer::start); // a gentle ramp
+        QTimer::singleShot(int(i) * 2, bots[i].get(), &BotPlayer::start); // a gentle ramp: 500 log-ins a second
     return app.exec();
 }
