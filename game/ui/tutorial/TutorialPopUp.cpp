@@ -31,6 +31,7 @@ constexpr double BackdropOutSeconds = 0.3;
 constexpr double BackdropOutDelay = 0.2;
 constexpr double Overhang = 200;
 constexpr double LabelShift = 20;
+constexpr double TextHeight = 240;
 
 kf::Texture texture(const QString& name) {
     kf::AssetManager* store = Root::assets();
@@ -160,23 +161,24 @@ void TutorialPopUp::buildSharePage() {
     m_panel->addChild(m_picture);
     const double columnLeft = m_picture->x() + m_picture->width() / 2;
     const double columnX = (columnLeft + m_background->width() / 2) / 2;
-    const double columnWidth = m_background->width() / 2 - columnLeft - 30;
+    const double columnWidth = m_background->width() / 2 - columnLeft - 70;
 
-    auto* text = new kf::TextField(columnWidth, 10,
+    auto* text = new kf::TextField(columnWidth, TextHeight,
                                    QStringLiteral("Now you have all the skills to defeat your friend. ") +
                                        QLatin1Char('\n') + QStringLiteral("Invite a friend to play multiplayer match."));
     text->setFontName(kFont);
     text->setFontSize(28);
     text->setColor(QColor::fromRgb(Constants::TEXT_COLOR));
     text->setWordWrap(true);
-    text->setAutoSize(kf::TextField::AutoSize::Vertical);
     text->setTouchable(false);
-    text->setPosition(columnX - columnWidth / 2, -m_background->height() / 2 + 50);
+    text->setPosition(columnX - columnWidth / 2, -TextHeight / 2 - 40);
     m_panel->addChild(text);
 
     m_shareButton = labelledButton(QStringLiteral("message_btn"), QStringLiteral("SHARE"), 20);
     m_inviteButton = labelledButton(QStringLiteral("Settings/Fb_btn"), QStringLiteral("INVITE"), 24);
     m_inviteButton->setScale(0.79);
+    // Pen-white on the blue button, as lettering on dark fills is drawn.
+    m_inviteButton->textField()->setColor(QColor(0xFF, 0xF8, 0xE8));
     const double buttonsY = m_background->height() / 2 - 70;
     m_shareButton->setPosition(columnX - columnWidth / 4 - 10, buttonsY);
     m_inviteButton->setPosition(columnX + columnWidth / 4 + 10, buttonsY);
