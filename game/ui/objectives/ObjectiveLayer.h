@@ -33,7 +33,6 @@ public:
 private:
     void onOpen(kf::Event& event);
     void slideOut(ObjectiveIcon* icon);
-    void leaveList();
 
     QPointer<GameMap> m_map;
     QList<ObjectiveIcon*> m_icons;

@@ -56,11 +56,11 @@ public:
 
     // The live bots, in the order of the map's records.
     const QList<ScreenBot*>& enemyBots() const { return m_bots; }
-    ObjectiveLayer* objectiveLayer() const { return m_objectiveLayer; }
-    GameHud* gameHud() const { return m_hud; }
+    ObjectiveLayer* objectiveLayer() const;
+    GameHud* gameHud() const;
     BulletManager* bulletManager() const { return m_bulletManager; }
-    kf::Button* secondaryWeaponButton() const { return m_weaponButton; }
-    kf::Button* armorButton() const { return m_armorButton; }
+    kf::Button* secondaryWeaponButton() const;
+    kf::Button* armorButton() const;
     bool isHidden() const { return m_hidden; }
 
 private:

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace kf {
@@ -31,6 +32,9 @@ public:
     static inline QPointer<kf::AssetManager> singlePlayerAssets;
     // The folders loaded on entry, in order.
     static const QStringList& assetFolders();
+    // The store the single-player pictures come from: this state's, or the current one before
+    // the first entry.
+    static kf::AssetManager* assets();
 
     explicit SinglePlayerSection(QObject* parent = nullptr);
     ~SinglePlayerSection() override;
@@ -46,9 +50,12 @@ public:
     void onObjectivePopup();
 
     bool isGameScreenLoaded() const { return m_isGameScreenLoaded; }
-    SinglePlayerScreen* screen() const { return m_screen; }
-    GameHud* hud() const { return m_hud; }
+    SinglePlayerScreen* screen() const;
+    GameHud* hud() const;
     kf::Camera* camera() const { return m_camera.get(); }
+
+    // The ratio the loader of a retry or next level shows for its one second (tests fix it).
+    static inline std::function<double()> random;
 
     // The rate step of the exit: offers the rate pop-up through the current menu root.
     static void rateStep();
@@ -59,6 +66,7 @@ private:
     void onNextMatch(kf::Event& event);
     void startLevel();
     void showLoader();
+    static void installLinks();
 
     QPointer<SinglePlayerSection> m_self;
     std::unique_ptr<kf::AssetManager> m_store;
