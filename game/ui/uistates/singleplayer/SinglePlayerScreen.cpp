@@ -1,5 +1,6 @@
 #include "game/ui/uistates/singleplayer/SinglePlayerScreen.h"
 
+#include "engine/assets/AssetManager.h"
 #include "engine/camera/Camera.h"
 #include "engine/display/Button.h"
 #include "engine/display/Quad.h"
@@ -85,7 +86,13 @@ void SinglePlayerScreen::initArt() {
     camContainer = new kf::Sprite;
     addChild(camContainer);
 
-    map = m_tmxPath.isEmpty() ? new GameMap() : new GameMap(m_tmxPath);
+    QString path = m_tmxPath;
+    if (path.isEmpty()) {
+        kf::AssetManager* store = SinglePlayerSection::assets();
+        const QString name = GameMap::mapAssetName(GameData::CURRENT_MATCH_TYPE, GameData::currentMapNumber);
+        path = store ? store->getTileMapPath(name) : QString();
+    }
+    map = new GameMap(path);
     if (!map->buildError().isEmpty())
         log(this, QStringLiteral("map not built"), map->buildError());
     // A rule box with no usable life count leaves the default.

@@ -112,7 +112,7 @@ void SinglePlayerSection::enter() {
     m_loadingDone = false;
     Root* root = Root::root();
     auto store = std::make_unique<kf::AssetManager>(root ? root->scaleFactor() : 1.0);
-    for (const QString& folder : assetFolders())
+    for (const QString& folder : assetFolders() + extraFolders)
         store->enqueue(folder);
     connect(store.get(), &kf::AssetManager::progress, this, &SinglePlayerSection::onProgress);
     // The previous entry's store goes once the new one takes its place (textures are shared, so

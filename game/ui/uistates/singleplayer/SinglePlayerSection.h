@@ -32,6 +32,8 @@ public:
     static inline QPointer<kf::AssetManager> singlePlayerAssets;
     // The folders loaded on entry, in order.
     static const QStringList& assetFolders();
+    // Further files or folders queued after those (levels made by tools and tests).
+    static inline QStringList extraFolders;
     // The store the single-player pictures come from: this state's, or the current one before
     // the first entry.
     static kf::AssetManager* assets();
