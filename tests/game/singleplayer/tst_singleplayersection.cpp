@@ -180,6 +180,18 @@ private slots:
         QCOMPARE(GameData::rateAppCounter, after);
     }
 
+    void exitDuringTheLoadBuildsNothing() {
+        GameData::CURRENT_MATCH_TYPE = 2;
+        section->enter();
+        QVERIFY(PopUpManager::popUp(PopUps::ASSETS_LOADING_POPUP));
+        QSignalSpy loaded(SinglePlayerSection::singlePlayerAssets.data(), &kf::AssetManager::completed);
+        section->exit();
+        QVERIFY(!PopUpManager::popUp(PopUps::ASSETS_LOADING_POPUP));
+        QVERIFY(loaded.wait(20000)); // the load runs to its end
+        QVERIFY(!section->screen());
+        QVERIFY(!section->isGameScreenLoaded());
+    }
+
     void objectiveColumnShowsFourAndMovesUp() {
         GameData::CURRENT_MATCH_TYPE = 4;
         QVariantMap objectives;

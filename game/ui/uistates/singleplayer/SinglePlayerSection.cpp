@@ -106,7 +106,7 @@ void SinglePlayerSection::enter() {
     showLoader();
     if (Root* root = Root::root())
         if (UIManager* ui = root->uiManager())
-            ui->hideUIMap();
+            ui->hideUIMap(false); // the menu section shows this same root again on return
 
     log(this, QStringLiteral("loading started.."));
     m_loadingDone = false;
@@ -272,6 +272,11 @@ void SinglePlayerSection::removeGameScreen() {
 
 void SinglePlayerSection::exit() {
     log(this, QStringLiteral("exit"));
+    // Leaving while the store still loads: no level is built afterwards, and the loader and the
+    // objectives card go with the section.
+    m_loadingDone = true;
+    PopUpManager::destroyPopUp(PopUps::ASSETS_LOADING_POPUP);
+    PopUpManager::destroyPopUp(PopUps::OBJECTIVES_POPUP);
     removeGameScreen();
     kf::Juggler::main().delayedCall(4, [] { rateStep(); }, Root::root());
 }
