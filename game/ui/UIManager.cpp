@@ -10,6 +10,7 @@
 #include "game/managers/PopUpManager.h"
 #include "game/ui/uistates/menu/PlaceholderState.h"
 #include "game/ui/uistates/menu/TemporaryMenuState.h"
+#include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
 
 namespace {
 kf::TextField* caption(const QString& name, const QString& text, double y, double size) {
@@ -69,7 +70,7 @@ void UIManager::initUIStateMachine() {
     add(UIStates::MENU_SECTION_STATE, new TemporaryMenuState(this),
         {UIStates::SINGLEPLAYER_SECTION_STATE, UIStates::GARAGE_SECTION_STATE, UIStates::LOBBY_SECTION_STATE,
          UIStates::GAME_STATE});
-    add(UIStates::SINGLEPLAYER_SECTION_STATE, new PlaceholderState(UIStates::SINGLEPLAYER_SECTION_STATE),
+    add(UIStates::SINGLEPLAYER_SECTION_STATE, new SinglePlayerSection,
         {UIStates::MENU_SECTION_STATE});
     add(UIStates::GARAGE_SECTION_STATE, new PlaceholderState(UIStates::GARAGE_SECTION_STATE),
         {UIStates::MENU_SECTION_STATE, UIStates::LOBBY_SECTION_STATE});

@@ -1,0 +1,21 @@
+#include "game/ui/objectives/StarObjective.h"
+
+#include "engine/assets/AssetManager.h"
+#include "engine/display/Image.h"
+#include "engine/display/TextField.h"
+#include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
+
+StarObjective::StarObjective(const QString& objString, QObject* parent) : kf::Sprite(parent) {
+    kf::AssetManager* store = SinglePlayerSection::assets();
+    auto* star = new kf::Image(store ? store->getTexture(QStringLiteral("star")) : kf::Texture());
+    addChild(star);
+    m_label = new kf::TextField(375, 40, objString);
+    m_label->setFontName(QStringLiteral("Segoe Print"));
+    m_label->setFontSize(22);
+    m_label->setColor(QColor(0x2437AA));
+    m_label->setHAlign(Qt::AlignLeft);
+    m_label->setAutoSize(kf::TextField::AutoSize::Both);
+    m_label->setPosition(87, 16);
+    addChild(m_label);
+    setTouchable(false);
+}
