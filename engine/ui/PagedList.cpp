@@ -32,23 +32,22 @@ void PagedList::setItems(const QVariantList& items) {
     for (DisplayObject* renderer : std::as_const(m_renderers))
         renderer->removeFromParent(true);
     m_renderers.clear();
-    for (const QVariant& item : items) {
-        DisplayObject* renderer = m_factory ? m_factory(item, int(m_renderers.size())) : nullptr;
-        if (!renderer)
-            renderer = new Sprite;
-        m_renderers.append(renderer);
-        m_content->addChild(renderer);
-    }
+    for (const QVariant& item : items)
+        makeRenderer(item);
     layout();
 }
 
 void PagedList::addItem(const QVariant& item) {
+    makeRenderer(item);
+    layout();
+}
+
+void PagedList::makeRenderer(const QVariant& item) {
     DisplayObject* renderer = m_factory ? m_factory(item, int(m_renderers.size())) : nullptr;
     if (!renderer)
-        renderer = new Sprite;
+        renderer = new Sprite; // an empty cell keeps the positions of the items after it
     m_renderers.append(renderer);
     m_content->addChild(renderer);
-    layout();
 }
 
 DisplayObject* PagedList::renderer(int index) const {

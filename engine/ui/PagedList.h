@@ -98,6 +98,7 @@ public:
 
 private:
     void onTouch(TouchEvent& event);
+    void makeRenderer(const QVariant& item);
     void layout();
     void stopThrow();
 

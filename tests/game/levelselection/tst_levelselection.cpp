@@ -16,6 +16,7 @@
 #include "game/ui/levelselection/LevelIcon.h"
 #include "game/ui/levelselection/LevelSelectionPopUp.h"
 #include "game/ui/levelselection/LevelStar.h"
+#include "tests/game/PopUpStage.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -23,50 +24,26 @@
 
 class TestLevelSelection : public QObject {
     Q_OBJECT
-    kf::Stage* m_stage = nullptr;
-    Root* m_root = nullptr;
-    std::unique_ptr<kf::AssetManager> m_store;
+    PopUpStage m_ui;
     int m_levelSelected = 0;
 
-    static void flush() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    static void advance(double seconds) {
-        for (int i = 0, n = qRound(seconds / 0.05); i < n; ++i)
-            kf::Juggler::main().advanceTime(0.05);
-    }
+    static void flush() { PopUpStage::flush(); }
+    static void advance(double seconds) { PopUpStage::advance(seconds); }
     void setLevels(const QList<quint32>& levels) { GameData::playerProfile->setSinglePlayerLevels(levels); }
     LevelSelectionPopUp* open() {
         LevelSelectionPopUp::open();
         return static_cast<LevelSelectionPopUp*>(PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
     }
-    void tap(const QPointF& at) {
-        m_stage->injectTouch(0, kf::TouchPhase::Began, at);
-        m_stage->injectTouch(0, kf::TouchPhase::Ended, at);
-    }
+    void tap(const QPointF& at) { m_ui.tapAt(at); }
     static QPointF centreOf(const kf::DisplayObject* object) { return object->bounds(nullptr).center(); }
 
 private slots:
     void initTestCase() {
-        kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
-        m_store = std::make_unique<kf::AssetManager>();
-        m_store->enqueue(QStringLiteral("fonts"));
-        m_store->enqueue(QStringLiteral("permcontent"));
-        QSignalSpy done(m_store.get(), &kf::AssetManager::completed);
-        m_store->loadQueue();
-        if (done.isEmpty())
-            QVERIFY(done.wait(10000));
-        QVERIFY(!m_store->getTexture(QStringLiteral("levelselection/Level_Normal")).isNull());
+        QVERIFY(m_ui.load({QStringLiteral("fonts"), QStringLiteral("permcontent")}));
+        QVERIFY(!m_ui.store->getTexture(QStringLiteral("levelselection/Level_Normal")).isNull());
     }
     void init() {
-        kf::Juggler::main().purge();
-        PopUpManager::reset();
-        m_stage = new kf::Stage(this);
-        m_root = new Root;
-        m_stage->addChild(m_root);
-        Root::setRoot(m_root);
-        Root::setAssets(m_store.get());
+        m_ui.setUp(this);
         GameData::totalMatchTypes = 6;
         GameData::playerProfile = std::make_unique<UserProfile>();
         MatchType infiltration;
@@ -77,15 +54,10 @@ private slots:
         GameData::singlePlayerMatches = {practice, infiltration};
         GameData::currentMapNumber = 7;
         m_levelSelected = 0;
-        m_root->addEventListener(GamePlayEvent::LEVEL_SELECTED, [this](kf::Event&) { ++m_levelSelected; }, this);
+        m_ui.root->addEventListener(GamePlayEvent::LEVEL_SELECTED, [this](kf::Event&) { ++m_levelSelected; }, this);
     }
     void cleanup() {
-        PopUpManager::reset();
-        flush();
-        delete m_stage;
-        Root::setRoot(nullptr);
-        Root::setAssets(nullptr);
-        kf::Juggler::main().purge();
+        m_ui.tearDown();
     }
 
     void locksAndStarsOverPages_data() {
@@ -196,10 +168,10 @@ private slots:
         LevelSelectionPopUp* popup = open();
         advance(0.7);
         const QPointF from = centreOf(popup->icons()[2]->button());
-        m_stage->injectTouch(0, kf::TouchPhase::Began, from);
+        m_ui.stage->injectTouch(0, kf::TouchPhase::Began, from);
         for (int i = 1; i <= 5; ++i)
-            m_stage->injectTouch(0, kf::TouchPhase::Moved, from - QPointF(60 * i, 0));
-        m_stage->injectTouch(0, kf::TouchPhase::Ended, from - QPointF(300, 0));
+            m_ui.stage->injectTouch(0, kf::TouchPhase::Moved, from - QPointF(60 * i, 0));
+        m_ui.stage->injectTouch(0, kf::TouchPhase::Ended, from - QPointF(300, 0));
         QVERIFY(!popup->isHiding());
         QCOMPARE(GameData::currentMapNumber, 0u);
         advance(0.6);
@@ -231,9 +203,9 @@ private slots:
         QCOMPARE(popup->panel()->alpha(), 1.0);
         QCOMPARE(popup->panel()->y(), 0.0);
         QDir().mkpath(QStringLiteral(KF_BINARY_DIR "/screens"));
-        QVERIFY(m_stage->renderToImage().save(QStringLiteral(KF_BINARY_DIR "/screens/levelselection.png")));
+        QVERIFY(m_ui.stage->renderToImage().save(QStringLiteral(KF_BINARY_DIR "/screens/levelselection.png")));
         popup->list()->scrollToPage(2, 0);
-        QVERIFY(m_stage->renderToImage().save(QStringLiteral(KF_BINARY_DIR "/screens/levelselection_page3.png")));
+        QVERIFY(m_ui.stage->renderToImage().save(QStringLiteral(KF_BINARY_DIR "/screens/levelselection_page3.png")));
     }
 };
 

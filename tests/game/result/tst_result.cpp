@@ -19,6 +19,7 @@
 #include "game/ui/singleplayergameover/playeractivity/PlayerActivity.h"
 #include "game/ui/singleplayergameover/playeractivity/PlayerData.h"
 #include "protocol/DataObject.h"
+#include "tests/game/PopUpStage.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -29,23 +30,15 @@ using Levels = QList<quint32>;
 
 class TestResult : public QObject {
     Q_OBJECT
-    kf::Stage* m_stage = nullptr;
-    Root* m_root = nullptr;
-    std::unique_ptr<kf::AssetManager> m_store;
+    PopUpStage m_ui;
     QTemporaryDir m_dir;
     int m_reloads = 0;
     int m_nexts = 0;
     int m_activityRequests = 0;
     QList<quint32> m_objectives;
 
-    static void flush() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    static void advance(double seconds) {
-        for (int i = 0, n = qRound(seconds / 0.05); i < n; ++i)
-            kf::Juggler::main().advanceTime(0.05);
-    }
+    static void flush() { PopUpStage::flush(); }
+    static void advance(double seconds) { PopUpStage::advance(seconds); }
     GameOverScreen* open(quint32 stars) {
         GameOverScreen::registerPopUp();
         PopUpManager::initPopUp(PopUps::SINGLE_PLAYER_GAME_OVER_POPUP, {{QStringLiteral("numOfStars"), stars}});
@@ -62,11 +55,7 @@ class TestResult : public QObject {
         GameData::myKills = kills;
         GameData::myDeaths = 1;
     }
-    void tap(const kf::DisplayObject* object) {
-        const QPointF at = object->bounds(nullptr).center();
-        m_stage->injectTouch(0, kf::TouchPhase::Began, at);
-        m_stage->injectTouch(0, kf::TouchPhase::Ended, at);
-    }
+    void tap(const kf::DisplayObject* object) { m_ui.tap(object); }
     static kf::proto::DataObject row(const QString& id, const QString& name, int won, int kills) {
         kf::proto::DataObject r;
         r.putUtf(QStringLiteral("social_id"), id);
@@ -86,25 +75,12 @@ private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         kf::LocalStore::setFolder(m_dir.path());
-        kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
-        m_store = std::make_unique<kf::AssetManager>();
-        m_store->enqueue(QStringLiteral("fonts"));
-        m_store->enqueue(QStringLiteral("singleplayercontent"));
-        QSignalSpy done(m_store.get(), &kf::AssetManager::completed);
-        m_store->loadQueue();
-        if (done.isEmpty())
-            QVERIFY(done.wait(10000));
-        QVERIFY(!m_store->getTexture(QStringLiteral("gameover/star_gray")).isNull());
+        QVERIFY(m_ui.load({QStringLiteral("fonts"), QStringLiteral("singleplayercontent")}));
+        QVERIFY(!m_ui.store->getTexture(QStringLiteral("gameover/star_gray")).isNull());
     }
     void init() {
-        kf::Juggler::main().purge();
-        PopUpManager::reset();
         GameOverLinks::reset();
-        m_stage = new kf::Stage(this);
-        m_root = new Root;
-        m_stage->addChild(m_root);
-        Root::setRoot(m_root);
-        Root::setAssets(m_store.get());
+        m_ui.setUp(this);
         GameData::totalMatchTypes = 6;
         GameData::playerProfile = std::make_unique<UserProfile>();
         GameData::fbIsLoggedIn = false;
@@ -123,19 +99,14 @@ private slots:
                                  {QStringLiteral("General"), 58, 500, 10}};
         m_reloads = m_nexts = m_activityRequests = 0;
         m_objectives.clear();
-        m_root->addEventListener(GamePlayEvent::RELOAD_MATCH, [this](kf::Event&) { ++m_reloads; }, this);
-        m_root->addEventListener(GamePlayEvent::NEXT_MATCH, [this](kf::Event&) { ++m_nexts; }, this);
+        m_ui.root->addEventListener(GamePlayEvent::RELOAD_MATCH, [this](kf::Event&) { ++m_reloads; }, this);
+        m_ui.root->addEventListener(GamePlayEvent::NEXT_MATCH, [this](kf::Event&) { ++m_nexts; }, this);
         GameOverLinks::getPlayerActivity = [this] { ++m_activityRequests; };
         GameOverLinks::setCompletedObjective = [this](quint32 o) { m_objectives << o; };
     }
     void cleanup() {
-        PopUpManager::reset();
-        flush();
-        delete m_stage;
-        Root::setRoot(nullptr);
-        Root::setAssets(nullptr);
+        m_ui.tearDown();
         GameOverLinks::reset();
-        kf::Juggler::main().purge();
     }
 
     void rewardsAndBooking_data() {
@@ -368,7 +339,7 @@ private slots:
         advance(2.5);
         QCOMPARE(result->alpha(), 1.0);
         QDir().mkpath(QStringLiteral(KF_BINARY_DIR "/screens"));
-        QVERIFY(m_stage->renderToImage().save(QStringLiteral(KF_BINARY_DIR "/screens/result_%1stars.png").arg(stars)));
+        QVERIFY(m_ui.stage->renderToImage().save(QStringLiteral(KF_BINARY_DIR "/screens/result_%1stars.png").arg(stars)));
     }
 };
 
