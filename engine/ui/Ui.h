@@ -1,0 +1,16 @@
+#pragma once
+
+// The controls kit: list and picture controls built on the display list.
+//
+//   PagedList      items in a grid of pages that scroll horizontally; one renderer per item made
+//                  by a factory; swipe or scrollToPage / nextPage / previousPage to change page;
+//                  always comes to rest on a whole page ("scroll" on every move)
+//   PageIndicator  one symbol per page, the current one in its own picture; a tap on a symbol
+//                  selects its page ("change")
+//   ImageLoader    a picture from a local path or a remote address over RemoteLoader; shows a
+//                  placeholder until the picture has loaded, keeps it when loading fails; a
+//                  download still running when the loader is disposed never reaches it
+
+#include "engine/ui/ImageLoader.h"
+#include "engine/ui/PageIndicator.h"
+#include "engine/ui/PagedList.h"
