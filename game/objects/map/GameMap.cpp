@@ -15,6 +15,7 @@
 #include "game/objects/collectibles/Collectible.h"
 #include "game/objects/map/CrateBlock.h"
 #include "game/objects/map/Gate.h"
+#include "game/objects/map/MapBodies.h"
 #include "game/objects/map/MapBot.h"
 #include "game/objects/map/MapBullet.h"
 #include "game/objects/map/MapTank.h"
@@ -463,7 +464,7 @@ void GameMap::countBulletHit(MapBullet& bullet, bool onBot) {
 }
 
 void GameMap::onBulletToWall(kf::Body& wall, kf::Body& bulletBody, kf::Arbiter& arbiter) {
-    MapBullet* bullet = userData<MapBullet>(bulletBody);
+    MapBullet* bullet = MapBodies::bullet(bulletBody);
     if (!bullet)
         return;
     if (CrateBlock* crate = userData<CrateBlock>(wall)) {
@@ -480,13 +481,13 @@ void GameMap::onBulletToWall(kf::Body& wall, kf::Body& bulletBody, kf::Arbiter& 
 }
 
 void GameMap::onBotBulletToWall(kf::Body&, kf::Body& bulletBody, kf::Arbiter&) {
-    if (MapBullet* bullet = userData<MapBullet>(bulletBody))
+    if (MapBullet* bullet = MapBodies::bullet(bulletBody))
         countBulletHit(*bullet, false);
 }
 
 void GameMap::onTankBulletToBot(kf::Body& botBody, kf::Body& bulletBody, kf::Arbiter&) {
-    MapBot* bot = userData<MapBot>(botBody);
-    MapBullet* bullet = userData<MapBullet>(bulletBody);
+    MapBot* bot = MapBodies::bot(botBody);
+    MapBullet* bullet = MapBodies::bullet(bulletBody);
     if (!bot || !bullet)
         return;
     bot->getHit(bullet->damageCount());
@@ -499,8 +500,8 @@ void GameMap::onBulletToTank(kf::Body& tankBody, kf::Body& bulletBody, kf::Arbit
         log(this, QStringLiteral("Singleplayer mode, collision ignored"));
         return;
     }
-    MapTank* tank = userData<MapTank>(tankBody);
-    MapBullet* bullet = userData<MapBullet>(bulletBody);
+    MapTank* tank = MapBodies::tank(tankBody);
+    MapBullet* bullet = MapBodies::bullet(bulletBody);
     if (!tank || !bullet)
         return;
     const bool shielded = tank->currentStateName() == kShieldState;
@@ -517,8 +518,8 @@ void GameMap::onBulletToTank(kf::Body& tankBody, kf::Body& bulletBody, kf::Arbit
 }
 
 void GameMap::onBotBulletToTank(kf::Body& tankBody, kf::Body& bulletBody, kf::Arbiter&) {
-    MapTank* tank = userData<MapTank>(tankBody);
-    MapBullet* bullet = userData<MapBullet>(bulletBody);
+    MapTank* tank = MapBodies::tank(tankBody);
+    MapBullet* bullet = MapBodies::bullet(bulletBody);
     if (!tank || !bullet || GameData::armorID == kArmourThatIgnoresBullets)
         return;
     if (tank->currentStateName() != kShieldState)
@@ -528,13 +529,13 @@ void GameMap::onBotBulletToTank(kf::Body& tankBody, kf::Body& bulletBody, kf::Ar
 }
 
 void GameMap::onEnemyRadarToTankBegin(kf::Body&, kf::Body& radar, kf::Arbiter&) {
-    if (MapBot* bot = userData<MapBot>(radar))
+    if (MapBot* bot = MapBodies::bot(radar))
         bot->setEnemyInRange(true);
 }
 
 void GameMap::onEnemyRadarToTankUpdate(kf::Body& tankBody, kf::Body& radar, kf::Arbiter&) {
-    MapTank* tank = userData<MapTank>(tankBody);
-    MapBot* bot = userData<MapBot>(radar);
+    MapTank* tank = MapBodies::tank(tankBody);
+    MapBot* bot = MapBodies::bot(radar);
     if (!tank || !bot || tank->currentStateName() == kDemolishState)
         return;
     const QPointF at = tank->position();
@@ -542,12 +543,12 @@ void GameMap::onEnemyRadarToTankUpdate(kf::Body& tankBody, kf::Body& radar, kf::
 }
 
 void GameMap::onEnemyRadarToTankEnded(kf::Body&, kf::Body& radar, kf::Arbiter&) {
-    if (MapBot* bot = userData<MapBot>(radar))
+    if (MapBot* bot = MapBodies::bot(radar))
         bot->setEnemyInRange(false);
 }
 
 void GameMap::onTankToCollectible(kf::Body& tankBody, kf::Body& sensor, kf::Arbiter&) {
-    MapTank* tank = userData<MapTank>(tankBody);
+    MapTank* tank = MapBodies::tank(tankBody);
     if (!tank)
         return;
     const bool multiplayer = !singlePlayer();

@@ -92,8 +92,8 @@ public:
     // Machines and checkpoint flags in object order.
     const QList<AnimObject*>& animObjects() const { return m_animObjects; }
 
-    // Calls into the rules and services around the map.
-    MapHooks hooks;
+    // Calls into the rules and services around the map; starts as MapHooks::defaults().
+    MapHooks hooks = MapHooks::defaults();
 
     void assignBulletManager(BulletManager* bulletManager) { m_bulletManager = bulletManager; }
     BulletManager* bulletManager() const { return m_bulletManager; }

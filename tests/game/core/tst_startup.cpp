@@ -21,6 +21,9 @@
 #include "game/events/CustomSFXEvent.h"
 #include "game/managers/AchievementsManager.h"
 #include "game/managers/SoundsManager.h"
+#include "game/objects/map/GameMap.h"
+#include "game/objects/tank/TankLinks.h"
+#include "game/ui/hud/HudLinks.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
@@ -164,6 +167,31 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!m_game->logo());
         save(QStringLiteral("menu.png"));
+    }
+
+    void battleWorldIsLinkedAtStartUp() {
+        QTRY_VERIFY_WITH_TIMEOUT(root()->isStarted(), 20000);
+        UIManager* ui = root()->uiManager();
+        // The HUD and the tank read the UI machine's state, and the HUD can change it.
+        QCOMPARE(HudLinks::uiState(), UIStates::MENU_SECTION_STATE);
+        QVERIFY(!TankLinks::inPlayState());
+        HudLinks::enterUIState(UIStates::SINGLEPLAYER_SECTION_STATE);
+        QCOMPARE(ui->uiMachine().current, UIStates::SINGLEPLAYER_SECTION_STATE);
+        QVERIFY(TankLinks::inPlayState());
+        ui->uiMachine().setState(UIStates::MENU_SECTION_STATE);
+        QCOMPARE(HudLinks::uiState(), UIStates::MENU_SECTION_STATE);
+        // The tank's and a new map's effects go to the sounds.
+        kf::SoundManager* sounds = SoundsManager::soundManager();
+        GameData::isSFXPlaying = true;
+        sounds->stop(GameSound::SFX_GAME_COIN_COLLECT);
+        TankLinks::fx(GameSound::SFX_GAME_COIN_COLLECT);
+        QVERIFY(sounds->isPlaying(GameSound::SFX_GAME_COIN_COLLECT));
+        sounds->stop(GameSound::SFX_GAME_COIN_COLLECT);
+        GameMap map(QStringLiteral(KF_FIXTURES_DIR "/maps/arena.tmx"));
+        QVERIFY(map.hooks.playEffect);
+        map.hooks.playEffect(GameSound::SFX_GAME_COIN_COLLECT);
+        QVERIFY(sounds->isPlaying(GameSound::SFX_GAME_COIN_COLLECT));
+        sounds->stop(GameSound::SFX_GAME_COIN_COLLECT);
     }
 
     void menuButtonsEnterSinglePlayer_data() {
