@@ -56,7 +56,12 @@ kf::Image* centredImage(kf::AssetManager* store, const QString& name) {
 }
 
 kf::MovieClip* clip(kf::AssetManager* store, const QString& prefix, double fps) {
-    auto* movie = new kf::MovieClip(store ? store->getTextures(prefix) : QVector<kf::Texture>(), fps);
+    // An empty prefix (no tank table read) would match every texture of the store.
+    if (prefix.isEmpty())
+        log("Tank", "no frame prefix for a clip; it stays empty");
+    const QVector<kf::Texture> frames =
+        store && !prefix.isEmpty() ? store->getTextures(prefix) : QVector<kf::Texture>();
+    auto* movie = new kf::MovieClip(frames, fps);
     movie->setTouchable(false);
     return movie;
 }
