@@ -2,6 +2,7 @@
 #include "engine/anim/Juggler.h"
 #include "engine/display/Stage.h"
 #include "engine/display/StageView.h"
+#include "engine/input/KeyboardState.h"
 #include "engine/runtime/Application.h"
 #include "game/core/KestrelField.h"
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     kf::StageView view(&stage);
     view.setWindowTitle(QStringLiteral("Kestrel Field"));
     view.resize(kf::Stage::Width, kf::Stage::Height);
+    // Desktop keys reach the on-screen sticks (W A S D moves, the arrows aim); every key counts as
+    // released when the window loses focus.
+    kf::KeyboardState::shared().attachTo(&view);
 
     kf::FrameClock clock;
     QObject::connect(&clock, &kf::FrameClock::frame, &kf::Juggler::main(), &kf::Juggler::advanceTime);

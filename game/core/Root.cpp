@@ -22,7 +22,10 @@
 #include "game/managers/PlayerManager.h"
 #include "game/managers/RoomState.h"
 #include "game/managers/SoundsManager.h"
+#include "game/objects/map/MapHooks.h"
+#include "game/objects/tank/TankLinks.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/hud/HudLinks.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/utils/Log.h"
@@ -98,7 +101,8 @@ void Root::setFrameClock(kf::FrameClock* clock) {
 void Root::readDataFiles() {
     kf::AssetManager* store = s_assets;
     // 10. game texts
-    m_gameText = DataFiles::readGameText(QJsonDocument(store->getObject(QStringLiteral("GameText")).toObject()));
+    m_gameText =
+        DataFiles::readGameText(QJsonDocument(store->getObject(QStringLiteral("GameText")).toObject()));
     store->removeObject(QStringLiteral("GameText"));
     // 11. match types (one statistics record per type in the profile needs them)
     DataFiles::readMatchData(store->getXml(QStringLiteral("MatchData")));
@@ -174,6 +178,7 @@ void Root::start(kf::AssetManager* assets) {
     m_uiManager = m_ownedUIManager.get();
     m_uiManager->initUIStateMachine();
     m_uiManager->setupCamera();
+    linkBattleWorld();
     m_uiManager->uiMachine().setState(UIStates::MENU_SECTION_STATE);
 
     // 17. the connection machine
@@ -197,6 +202,24 @@ void Root::start(kf::AssetManager* assets) {
     kf::Application* app = kf::Application::instance();
     app->addEventListener(QString::fromLatin1(kf::Application::ActivateEvent), this, &Root::onWake);
     app->addEventListener(QString::fromLatin1(kf::Application::DeactivateEvent), this, &Root::onSleep);
+}
+
+void Root::linkBattleWorld() {
+    // The links outlive nothing: once this Root is gone they answer as unset ones do.
+    QPointer<Root> self(this);
+    HudLinks::currentUIState = [self] {
+        return self && self->m_uiManager ? self->m_uiManager->uiMachine().current : QString();
+    };
+    HudLinks::enterUIState = [self](const QString& state) {
+        if (self && self->m_uiManager)
+            self->m_uiManager->uiMachine().setState(state);
+    };
+    HudLinks::trackPageView = [](const QString& view) { GATracker::trackPageView(view); };
+    HudLinks::singlePlayerAssets = [] {
+        return playStateAssets ? playStateAssets(UIStates::SINGLEPLAYER_SECTION_STATE) : nullptr;
+    };
+    TankLinks::playFx = [](const QString& name) { SoundsManager::playFx(name); };
+    MapHooks::defaults().playEffect = [](const QString& name) { SoundsManager::playFx(name); };
 }
 
 void Root::pauseUpdate() {
@@ -237,7 +260,8 @@ void Root::onWake(kf::Event&) {
     const bool connected = clientConnected ? clientConnected() : (s_sfx && s_sfx->isConnected());
     log(this, "Game Woke Up !! UDP:", udp, "Connection:", connected);
     if (!kf::NetworkInfo::isAvailable() && m_notificationManager)
-        m_notificationManager->connectionBubble(BubbleNotifications::CONNECTION_ERROR, {BubbleNotifications::WIFI_ERROR});
+        m_notificationManager->connectionBubble(BubbleNotifications::CONNECTION_ERROR,
+                                                {BubbleNotifications::WIFI_ERROR});
     if (!connected) {
         if (kf::Sprite* ui = gameUI()) {
             m_uiManager->closeGatesAndEnableMenu();

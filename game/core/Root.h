@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/display/Sprite.h"
 #include "engine/anim/FrameClock.h"
+#include "engine/display/Sprite.h"
 #include "game/fsm/StateMachine.h"
 
 #include <QHash>
@@ -32,7 +32,8 @@ class UIManager;
 // start(assets) runs the start-up order: the white background, the backend statistics, the
 // sounds and the menu music, the name filter, analytics, the social interface, the multiplayer
 // client, the notification manager, the game texts, the match types, the achievements, the local
-// store, the garage, map and rank data, ads, the UI (entering "menuSectionState"), the connection
+// store, the garage, map and rank data, ads, the UI (entering "menuSectionState") and the battle
+// world's links to it (HudLinks, TankLinks, MapHooks::defaults()), the connection
 // machine (in "notConnectedState"), the frame handler, the social network, and the application's
 // activate / deactivate listeners. Nothing connects.
 //
@@ -104,6 +105,8 @@ protected:
 private:
     void onFrame();
     void readDataFiles();
+    // Joins the battle world (HUD, tanks, maps) to the UI machine, the sounds and analytics.
+    void linkBattleWorld();
 
     std::unique_ptr<UIManager> m_ownedUIManager;
     StateMachine m_connectionState;

@@ -11,6 +11,7 @@
 #include "game/data/TankStates.h"
 #include "game/events/GameEvent.h"
 #include "game/objects/bullets/Bullet.h"
+#include "game/objects/map/GameMap.h"
 #include "game/objects/tank/Tank.h"
 #include "game/utils/Log.h"
 #include "game/utils/NumberConversion.h"
@@ -34,6 +35,11 @@ BulletManager::BulletManager(kf::Space& space, kf::InteractionType bulletCollisi
         m_triggerSource->addEventListener(GameEvent::UPGRADE_TRIGGERED, this,
                                           &BulletManager::onUpgradeTriggered);
 }
+
+BulletManager::BulletManager(GameMap* map, kf::DisplayObject* container, GameHud* gameHud, Tank* tank,
+                             QObject* parent)
+    : BulletManager(*map->space(), map->bulletCollisionType, map->botBulletType, container, gameHud, tank,
+                    parent) {}
 
 BulletManager::~BulletManager() {
     despose();

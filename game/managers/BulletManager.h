@@ -21,6 +21,7 @@ class DisplayObject;
 class Space;
 } // namespace kf
 class Bullet;
+class GameMap;
 class Root;
 class GameHud;
 class Tank;
@@ -46,6 +47,10 @@ public:
     BulletManager(kf::Space& space, kf::InteractionType bulletCollisionType,
                   kf::InteractionType botBulletType, kf::DisplayObject* container, GameHud* gameHud,
                   Tank* tank, QObject* parent = nullptr);
+    // The same in a built map's space with the map's two bullet interaction types. The map is not
+    // told of the manager: the screen that lets bots fire hands it over (assignBulletManager).
+    BulletManager(GameMap* map, kf::DisplayObject* container, GameHud* gameHud, Tank* tank,
+                  QObject* parent = nullptr);
     ~BulletManager() override;
 
     // Reads the controls from elsewhere than the HUD (tests, tools).

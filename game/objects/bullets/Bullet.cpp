@@ -8,6 +8,7 @@
 #include "engine/physics/Space.h"
 #include "game/core/Root.h"
 #include "game/data/BulletData.h"
+#include "game/objects/bullets/BulletOnMap.h"
 
 #include <QPointer>
 
@@ -24,7 +25,7 @@ void centre(kf::DisplayObject* object) {
 }
 } // namespace
 
-Bullet::Bullet(QObject* parent) : kf::Sprite(parent) {
+Bullet::Bullet(QObject* parent) : kf::Sprite(parent), m_onMap(std::make_unique<BulletOnMap>(*this)) {
     kf::AssetManager* store = Root::currentAssets();
     m_gun = texture(store, QStringLiteral("GunBullet"));
     m_shotgun = texture(store, QStringLiteral("Shotgun_bullet_blue"));
@@ -54,6 +55,10 @@ Bullet::Bullet(QObject* parent) : kf::Sprite(parent) {
 
 Bullet::~Bullet() {
     kf::Juggler::main().removeByOwner(this);
+}
+
+MapBullet& Bullet::onMap() {
+    return *m_onMap;
 }
 
 Bullet* Bullet::fromBody(const kf::Body& body) {

@@ -7,12 +7,16 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
 namespace kf {
 class Body;
 class Image;
 class MovieClip;
 class Space;
 } // namespace kf
+class BulletOnMap;
+class MapBullet;
 
 // One shot: a small container with the bullet picture, the missile picture and the two
 // high-damage clips, riding a fast dynamic body (10 by 10 box, group 4, mask -7: it strikes walls,
@@ -33,6 +37,8 @@ public:
 
     // The bullet a body belongs to, or nullptr.
     static Bullet* fromBody(const kf::Body& body);
+    // This bullet as the battlefield's contact rules see it (the map reaches it through the body).
+    MapBullet& onMap();
 
     quint32 hitCount = 0;
     quint32 bulletReflectionsCount = 1;
@@ -86,6 +92,7 @@ private:
     kf::MovieClip* m_redClip;
     kf::Texture m_gun, m_shotgun, m_botGun;
     kf::Body* m_body = nullptr;
+    std::unique_ptr<BulletOnMap> m_onMap;
     quint32 m_damage = 5;
     bool m_readyToDispose = false;
     bool m_enemyBullet = false;

@@ -54,7 +54,9 @@ public:
 
     // The asset name of the tile map of a match type ("" for an unknown type).
     static QString mapAssetName(qint32 matchType, quint32 mapNumber);
-    static bool isMultiplayerType(qint32 matchType) { return matchType == 0 || matchType == 1 || matchType == 5; }
+    static bool isMultiplayerType(qint32 matchType) {
+        return matchType == 0 || matchType == 1 || matchType == 5;
+    }
 
     // Empty when the build went well; otherwise why the tile map could not be read.
     const QString& buildError() const { return m_buildError; }
@@ -92,8 +94,8 @@ public:
     // Machines and checkpoint flags in object order.
     const QList<AnimObject*>& animObjects() const { return m_animObjects; }
 
-    // Calls into the rules and services around the map.
-    MapHooks hooks;
+    // Calls into the rules and services around the map; starts as MapHooks::defaults().
+    MapHooks hooks = MapHooks::defaults();
 
     void assignBulletManager(BulletManager* bulletManager) { m_bulletManager = bulletManager; }
     BulletManager* bulletManager() const { return m_bulletManager; }

@@ -7,9 +7,13 @@
 
 class MapTank;
 
-// The calls the battlefield makes into the rules and services around it, set by the world
-// screen that owns the map. An unset hook does nothing.
+// The calls the battlefield makes into the rules and services around it. A new map starts with the
+// application's defaults (defaults(), filled at start-up: the sound effects); the world screen that
+// owns the map sets the rest. An unset hook does nothing.
 struct MapHooks {
+    // The hooks every new map starts with.
+    static MapHooks& defaults();
+
     // Re-evaluates the single-player objectives (does nothing in multiplayer types).
     std::function<void()> trackRules;
     // The tank of a player by server user name, or nullptr.
@@ -19,3 +23,8 @@ struct MapHooks {
     // Writes a room variable of the running match.
     std::function<void(const QString& name, const QVariant& value)> setGameRoomVariable;
 };
+
+inline MapHooks& MapHooks::defaults() {
+    static MapHooks hooks;
+    return hooks;
+}

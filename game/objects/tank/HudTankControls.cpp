@@ -13,22 +13,22 @@ GameHud* HudTankControls::hud() const {
 }
 
 bool HudTankControls::isMoveTouched() const {
-    HudStick* stick = m_hud ? m_hud->rightStick() : nullptr;
-    return stick && stick->isTouched();
+    kf::Joystick* stick = m_hud ? m_hud->rightStick() : nullptr;
+    return stick && stick->isHeld();
 }
 
 QPointF HudTankControls::moveDeflection() const {
-    HudStick* stick = m_hud ? m_hud->rightStick() : nullptr;
+    kf::Joystick* stick = m_hud ? m_hud->rightStick() : nullptr;
     return stick ? stick->deflection() : QPointF();
 }
 
 bool HudTankControls::isAimTouched() const {
-    HudStick* stick = m_hud ? m_hud->leftStick() : nullptr;
-    return stick && stick->isTouched();
+    kf::Joystick* stick = m_hud ? m_hud->leftStick() : nullptr;
+    return stick && stick->isHeld();
 }
 
 QPointF HudTankControls::aimDeflection() const {
-    HudStick* stick = m_hud ? m_hud->leftStick() : nullptr;
+    kf::Joystick* stick = m_hud ? m_hud->leftStick() : nullptr;
     return stick ? stick->deflection() : QPointF();
 }
 

@@ -13,11 +13,13 @@
 #include "game/data/TankProp.h"
 #include "game/data/TankStates.h"
 #include "game/data/UIStates.h"
+#include "game/objects/map/GameMap.h"
 #include "game/objects/tank/HudTankControls.h"
 #include "game/objects/tank/TankDemolishState.h"
 #include "game/objects/tank/TankFreezeState.h"
 #include "game/objects/tank/TankIdleState.h"
 #include "game/objects/tank/TankLinks.h"
+#include "game/objects/tank/TankOnMap.h"
 #include "game/objects/tank/TankShieldState.h"
 #include "game/objects/tank/TankSpawnState.h"
 #include "game/utils/Log.h"
@@ -62,7 +64,7 @@ kf::MovieClip* clip(kf::AssetManager* store, const QString& prefix, double fps) 
 
 Tank::Tank(QObject* parent)
     : kf::Sprite(parent), m_assets(Root::currentAssets()), m_maxSpeed(TankProp::TANK_MAX_SPEED),
-      m_speedLimit(TankProp::TANK_MAX_SPEED) {
+      m_speedLimit(TankProp::TANK_MAX_SPEED), m_onMap(std::make_unique<TankOnMap>(*this)) {
     setTankType(GameData::currentTankNum);
     disappear(true);
 
@@ -225,6 +227,18 @@ void Tank::initTankMechanics(kf::Space& space, kf::InteractionType tankCollision
     m_ableToShoot = true;
     m_speedUp = false;
     m_speedLimit = m_maxSpeed;
+}
+
+void Tank::initTankMechanics(GameMap* map) {
+    if (!map || !map->space()) {
+        log(this, "initTankMechanics: no map space");
+        return;
+    }
+    initTankMechanics(*map->space(), map->tankCollisionType);
+}
+
+MapTank& Tank::onMap() {
+    return *m_onMap;
 }
 
 void Tank::setPosition(double x, double y) {

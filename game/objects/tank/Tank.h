@@ -26,9 +26,12 @@ class Space;
 class GameHud;
 class ProgressBar;
 class TankControls;
+class GameMap;
+class MapTank;
 class TankDemolishState;
 class TankFreezeState;
 class TankIdleState;
+class TankOnMap;
 class TankShieldState;
 class TankSpawnState;
 
@@ -66,6 +69,8 @@ public:
 
     // The tank a body belongs to, or nullptr (not a tank's body, or the tank is gone).
     static Tank* fromBody(const kf::Body& body);
+    // This tank as the battlefield's contact rules see it (the map reaches it through the body).
+    MapTank& onMap();
 
     // --- set-up
     qint32 primaryWeaponID = 0;
@@ -81,6 +86,8 @@ public:
     // A body in `space` at tankPos with the tank interaction type; velocity zero, full health,
     // able to shoot, no speed-up. Called once.
     void initTankMechanics(kf::Space& space, kf::InteractionType tankCollisionType);
+    // The same in the map's space with the map's tank interaction type.
+    void initTankMechanics(GameMap* map);
     // Moves the body to (x, y) and the tank to the body's position; needs the body.
     void setPosition(double x, double y);
 
@@ -196,6 +203,7 @@ private:
     bool m_deathPending = false;
     QPointer<kf::DelayedCall> m_speedUpEnd;
     kf::Body* m_body = nullptr;
+    std::unique_ptr<TankOnMap> m_onMap;
 
     StateMachine m_states;
     std::unique_ptr<TankSpawnState> m_spawnState;

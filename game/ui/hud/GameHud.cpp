@@ -12,7 +12,6 @@
 #include "game/data/GameData.h"
 #include "game/data/UIStates.h"
 #include "game/ui/hud/HudLinks.h"
-#include "game/ui/hud/HudStick.h"
 #include "game/ui/hud/PlayerBar.h"
 #include "game/ui/hud/PowerUpBar.h"
 #include "game/ui/hud/ScoreBar.h"
@@ -20,7 +19,6 @@
 #include "game/utils/Log.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -71,7 +69,8 @@ GameHud::GameHud(QObject* parent) : kf::Sprite(parent), m_assets(Root::currentAs
     m_leftMark = new kf::Image(texture(m_assets, QStringLiteral("Hud/ExclamationMark")));
     m_rightMark = new kf::Image(texture(m_assets, QStringLiteral("Hud/ExclamationMark")));
     const double trophyMidY = LeftTrophySpot.y() + m_trophy->height() / 2;
-    for (auto [mark, spot] : {std::pair{m_leftMark, LeftTrophySpot}, std::pair{m_rightMark, RightTrophySpot}}) {
+    for (auto [mark, spot] :
+         {std::pair{m_leftMark, LeftTrophySpot}, std::pair{m_rightMark, RightTrophySpot}}) {
         mark->setPivot(mark->width() / 2, mark->height() / 2);
         mark->setScale(MarkScale);
         mark->setPosition(spot.x() + trophyHalf, trophyMidY);
@@ -108,15 +107,15 @@ GameHud::GameHud(QObject* parent) : kf::Sprite(parent), m_assets(Root::currentAs
     m_moveHandle = texture(m_assets, QStringLiteral("Hud/Steer_left"));
     m_aimBase = texture(m_assets, QStringLiteral("Hud/RightHand_Controller"));
     m_aimHandle = texture(m_assets, QStringLiteral("Hud/Steer_right"));
-    m_bottomRight = new HudStick(m_moveBase, m_moveHandle);
+    m_bottomRight = new kf::Joystick(m_moveBase, m_moveHandle);
     m_bottomRight->setRightHand(true);
-    m_bottomLeft = new HudStick(m_aimBase, m_aimHandle);
-    for (HudStick* stick : {m_bottomRight.data(), m_bottomLeft.data()}) {
+    m_bottomLeft = new kf::Joystick(m_aimBase, m_aimHandle);
+    for (kf::Joystick* stick : {m_bottomRight.data(), m_bottomLeft.data()}) {
         stick->setAlpha(0);
         addChild(stick);
     }
-    m_bottomRight->setCenter(W + 50 - m_bottomRight->minOffsetX(), H + 50 - m_bottomRight->minOffsetY());
-    m_bottomLeft->setCenter(m_bottomLeft->minOffsetX() - 50, H + 50 - m_bottomLeft->minOffsetY());
+    m_bottomRight->setCentre(W + 50 - m_bottomRight->minOffsetX(), H + 50 - m_bottomRight->minOffsetY());
+    m_bottomLeft->setCentre(m_bottomLeft->minOffsetX() - 50, H + 50 - m_bottomLeft->minOffsetY());
 
     m_back = new kf::Button(texture(m_assets, QStringLiteral("Hud/Close_btn")));
     m_back->setName(BACK_BUTTON_NAME);
@@ -127,33 +126,48 @@ GameHud::GameHud(QObject* parent) : kf::Sprite(parent), m_assets(Root::currentAs
     switchSticks();
     m_powerUps.clear();
     addEventListener(kf::Button::TRIGGERED, this, &GameHud::onTriggered);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(this);
+    connect(&kf::KeyboardState::shared(), &kf::KeyboardState::changed, this, &GameHud::followKeys);
 }
 
-GameHud::~GameHud() {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->removeEventFilter(this);
+GameHud::~GameHud() = default;
+
+void GameHud::followKeys() {
+    if (isDisposed())
+        return;
+    const kf::KeyboardState& shared = kf::KeyboardState::shared();
+    const bool takes = touchable() && (!parent() || parent()->touchable());
+    auto pass = [&](kf::Joystick* stick, std::initializer_list<int> keys) {
+        for (int key : keys) {
+            if (!shared.isDown(key))
+                m_keys.release(key);
+            else if (takes && stick && stick->visible())
+                m_keys.press(key);
+        }
+    };
+    pass(rightStick(), {Qt::Key_W, Qt::Key_A, Qt::Key_S, Qt::Key_D});
+    pass(leftStick(), {Qt::Key_Up, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right});
 }
 
 void GameHud::switchSticks() {
-    HudStick* move = GameData::isLeftMovement ? m_bottomLeft.data() : m_bottomRight.data();
-    HudStick* aim = GameData::isLeftMovement ? m_bottomRight.data() : m_bottomLeft.data();
+    kf::Joystick* move = GameData::isLeftMovement ? m_bottomLeft.data() : m_bottomRight.data();
+    kf::Joystick* aim = GameData::isLeftMovement ? m_bottomRight.data() : m_bottomLeft.data();
     if (move) {
         move->setSkin(m_moveBase, m_moveHandle);
-        move->setKeys(Qt::Key_W, Qt::Key_A, Qt::Key_S, Qt::Key_D);
+        move->setKeySet(kf::KeySet::Wasd);
+        move->setKeyboard(&m_keys);
     }
     if (aim) {
         aim->setSkin(m_aimBase, m_aimHandle);
-        aim->setKeys(Qt::Key_Up, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right);
+        aim->setKeySet(kf::KeySet::Arrows);
+        aim->setKeyboard(&m_keys);
     }
 }
 
-HudStick* GameHud::rightStick() const {
+kf::Joystick* GameHud::rightStick() const {
     return GameData::isLeftMovement ? m_bottomLeft.data() : m_bottomRight.data();
 }
 
-HudStick* GameHud::leftStick() const {
+kf::Joystick* GameHud::leftStick() const {
     return GameData::isLeftMovement ? m_bottomRight.data() : m_bottomLeft.data();
 }
 
@@ -214,7 +228,7 @@ void GameHud::showHud() {
 }
 
 void GameHud::slideInControls() {
-    auto slide = [this](HudStick* stick, QPointF from, QPointF to, double alpha) {
+    auto slide = [this](kf::Joystick* stick, QPointF from, QPointF to, double alpha) {
         stick->setPosition(from.x(), from.y());
         stick->setVisible(true);
         kf::Juggler::main()
@@ -225,8 +239,8 @@ void GameHud::slideInControls() {
             ->delay(0.8)
             ->ease(kf::Ease::StrongOut);
     };
-    HudStick* left = m_bottomLeft;
-    HudStick* right = m_bottomRight;
+    kf::Joystick* left = m_bottomLeft;
+    kf::Joystick* right = m_bottomRight;
     const QPointF leftFrom(-left->width() - 20, H + left->height() + 20);
     const QPointF leftTo(left->minOffsetX() + 5, H + 5 - left->minOffsetY());
     const QPointF rightFrom(W + right->width() + 20, H + right->height() + 20);
@@ -259,14 +273,15 @@ void GameHud::hideHud() {
         return;
     m_hiding = true;
     auto& juggler = kf::Juggler::main();
-    for (kf::DisplayObject* part : std::initializer_list<kf::DisplayObject*>{m_leftBar, m_rightBar, m_blue, m_red}) {
+    for (kf::DisplayObject* part :
+         std::initializer_list<kf::DisplayObject*>{m_leftBar, m_rightBar, m_blue, m_red}) {
         juggler.removeTweens(part);
         juggler.tween(part, 0.3, this)->animate("alpha", 0);
     }
     juggler.removeTweens(m_back);
     juggler.tween(m_back, 0.3, this)->animate("x", 1300)->animate("alpha", 0)->ease(kf::Ease::StrongIn);
-    HudStick* left = m_bottomLeft;
-    HudStick* right = m_bottomRight;
+    kf::Joystick* left = m_bottomLeft;
+    kf::Joystick* right = m_bottomRight;
     juggler.removeTweens(left);
     juggler.tween(left, 0.3, this)
         ->animate("x", -left->width() - 20)
@@ -314,8 +329,8 @@ void GameHud::updateHud() {
     if (GameData::CURRENT_MATCH_TYPE == CaptureTheTrophy) {
         const quint32 own = GameData::I_AM_PLAYER == 2 ? GameData::indexOfExit2 : GameData::indexOfExit1;
         const quint32 other = GameData::I_AM_PLAYER == 2 ? GameData::indexOfExit1 : GameData::indexOfExit2;
-        const bool exitsFound = HudLinks::hasPickup && HudLinks::setPickupVisible && HudLinks::hasPickup(own) &&
-                                HudLinks::hasPickup(other);
+        const bool exitsFound = HudLinks::hasPickup && HudLinks::setPickupVisible &&
+                                HudLinks::hasPickup(own) && HudLinks::hasPickup(other);
         auto showExits = [&](bool ownShown, bool otherShown) {
             if (!exitsFound)
                 return;
@@ -356,7 +371,10 @@ void GameHud::showPowerup(const QString& kind, qint32 retentionTime) {
     for (int i = 0; i < m_powerUps.size(); ++i) {
         PowerUpBar* each = m_powerUps.at(i);
         kf::Juggler::main().removeTweens(each);
-        kf::Juggler::main().tween(each, 0.2, this)->animate("y", H - (h * i + h / 2))->ease(kf::Ease::StrongOut);
+        kf::Juggler::main()
+            .tween(each, 0.2, this)
+            ->animate("y", H - (h * i + h / 2))
+            ->ease(kf::Ease::StrongOut);
     }
 }
 
@@ -475,20 +493,4 @@ void GameHud::onTriggered(kf::Event& event) {
         if (Root* root = Root::root())
             root->dispatchEvent(m_leftEvent);
     }
-}
-
-bool GameHud::eventFilter(QObject* watched, QEvent* event) {
-    const bool press = event->type() == QEvent::KeyPress;
-    if ((press || event->type() == QEvent::KeyRelease) && !isDisposed()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // A key event passes the filter once for every widget it is offered to; the stick keeps a
-        // held state, so seeing it twice changes nothing. Releases always pass, so no key sticks.
-        if (!key->isAutoRepeat()) {
-            const bool takes = touchable() && (!parent() || parent()->touchable());
-            for (HudStick* stick : {m_bottomLeft.data(), m_bottomRight.data()})
-                if (stick && (!press || (takes && stick->visible())))
-                    stick->keyEvent(key->key(), press);
-        }
-    }
-    return kf::Sprite::eventFilter(watched, event);
 }

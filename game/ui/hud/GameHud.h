@@ -2,8 +2,9 @@
 #include "engine/display/Button.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Texture.h"
+#include "engine/input/Joystick.h"
+#include "engine/input/KeyboardState.h"
 #include "game/events/GamePlayEvent.h"
-#include "game/ui/hud/HudStick.h"
 #include "game/ui/hud/PowerUpBar.h"
 
 #include <QList>
@@ -30,7 +31,9 @@ class TimerBar;
 // getShootingDirection() each frame; the world screens and play states call the bar, tint,
 // power-up and clock operations. Its pictures come from the current UI state's store, the blue tint
 // from the shared store. On a desktop the movement stick also follows W A S D and the aim stick the
-// arrow keys, while the HUD takes touches.
+// arrow keys of the shared keyboard (kf::KeyboardState::shared()), whichever side each stick is on:
+// a key goes down for a stick only while the HUD takes touches and that stick is shown; releases
+// always reach it, so no key sticks.
 //
 // Events: "complete" on the HUD when the clock runs out in an infiltration level; the clock's
 // bubbling "timeOver" passes through the HUD; "iLeftTheGame" on the root object when the back button
@@ -77,14 +80,14 @@ public:
     const QPointF& getShootingDirection(const kf::DisplayObject* tank);
 
     // The movement and the aim stick (null once hideHud has removed them).
-    HudStick* rightStick() const;
-    HudStick* leftStick() const;
+    kf::Joystick* rightStick() const;
+    kf::Joystick* leftStick() const;
     bool isShootPadTouched() const { return m_padTouched; }
     void switchSticks();
 
     // The parts, for the screens that place things around them and for tests.
-    HudStick* bottomRightStick() const { return m_bottomRight; }
-    HudStick* bottomLeftStick() const { return m_bottomLeft; }
+    kf::Joystick* bottomRightStick() const { return m_bottomRight; }
+    kf::Joystick* bottomLeftStick() const { return m_bottomLeft; }
     kf::Quad* shootPad() const { return m_pad; }
     kf::Button* backButton() const { return m_back; }
     PlayerBar* leftBar() const { return m_leftBar; }
@@ -102,11 +105,10 @@ public:
     // Newest first.
     const QList<PowerUpBar*>& powerUps() const { return m_powerUps; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void onTriggered(kf::Event& event);
+    // Passes the shared keyboard's keys on to the sticks' own keyboard (see the class comment).
+    void followKeys();
     void onPadTouch(kf::TouchEvent& event);
     void onTimeOver(GamePlayEvent& event);
     void onPowerUpComplete(kf::Event& event);
@@ -129,12 +131,13 @@ private:
     TimerBar* m_timer;
     ScoreBar* m_score;
     kf::Quad* m_pad;
-    QPointer<HudStick> m_bottomRight;
-    QPointer<HudStick> m_bottomLeft;
+    QPointer<kf::Joystick> m_bottomRight;
+    QPointer<kf::Joystick> m_bottomLeft;
     QPointer<kf::Button> m_back;
     QList<PowerUpBar*> m_powerUps;
     quint32 m_nextPowerUpId = 1;
     kf::Texture m_moveBase, m_moveHandle, m_aimBase, m_aimHandle;
+    kf::KeyboardState m_keys;
     bool m_padTouched = false;
     QPointF m_shootPoint;
     QPointF m_direction{1, 0};

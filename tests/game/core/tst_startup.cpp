@@ -21,7 +21,10 @@
 #include "game/events/CustomSFXEvent.h"
 #include "game/managers/AchievementsManager.h"
 #include "game/managers/SoundsManager.h"
+#include "game/objects/map/GameMap.h"
+#include "game/objects/tank/TankLinks.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/hud/HudLinks.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/ui/uistates/menu/TemporaryMenuState.h"
@@ -138,7 +141,8 @@ private slots:
         auto* caption = qobject_cast<kf::TextField*>(ui->getChildByName(QStringLiteral("playerCaption")));
         QVERIFY(caption);
         QVERIFY(!GameData::tankData.isEmpty());
-        QCOMPARE(caption->text(), QStringLiteral("Guest  \u00b7  tank 1 of %1").arg(GameData::tankData.size()));
+        QCOMPARE(caption->text(),
+                 QStringLiteral("Guest  \u00b7  tank 1 of %1").arg(GameData::tankData.size()));
         auto* hint = qobject_cast<kf::TextField*>(ui->getChildByName(QStringLiteral("loginHint")));
         QVERIFY(hint);
         QCOMPARE(hint->text(), QStringLiteral("ENTER AS A GUEST"));
@@ -164,6 +168,31 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!m_game->logo());
         save(QStringLiteral("menu.png"));
+    }
+
+    void battleWorldIsLinkedAtStartUp() {
+        QTRY_VERIFY_WITH_TIMEOUT(root()->isStarted(), 20000);
+        UIManager* ui = root()->uiManager();
+        // The HUD and the tank read the UI machine's state, and the HUD can change it.
+        QCOMPARE(HudLinks::uiState(), UIStates::MENU_SECTION_STATE);
+        QVERIFY(!TankLinks::inPlayState());
+        HudLinks::enterUIState(UIStates::SINGLEPLAYER_SECTION_STATE);
+        QCOMPARE(ui->uiMachine().current, UIStates::SINGLEPLAYER_SECTION_STATE);
+        QVERIFY(TankLinks::inPlayState());
+        ui->uiMachine().setState(UIStates::MENU_SECTION_STATE);
+        QCOMPARE(HudLinks::uiState(), UIStates::MENU_SECTION_STATE);
+        // The tank's and a new map's effects go to the sounds.
+        kf::SoundManager* sounds = SoundsManager::soundManager();
+        GameData::isSFXPlaying = true;
+        sounds->stop(GameSound::SFX_GAME_COIN_COLLECT);
+        TankLinks::fx(GameSound::SFX_GAME_COIN_COLLECT);
+        QVERIFY(sounds->isPlaying(GameSound::SFX_GAME_COIN_COLLECT));
+        sounds->stop(GameSound::SFX_GAME_COIN_COLLECT);
+        GameMap map(QStringLiteral(KF_FIXTURES_DIR "/maps/arena.tmx"));
+        QVERIFY(map.hooks.playEffect);
+        map.hooks.playEffect(GameSound::SFX_GAME_COIN_COLLECT);
+        QVERIFY(sounds->isPlaying(GameSound::SFX_GAME_COIN_COLLECT));
+        sounds->stop(GameSound::SFX_GAME_COIN_COLLECT);
     }
 
     void menuButtonsEnterSinglePlayer_data() {
@@ -256,7 +285,8 @@ private slots:
         QTest::newRow("no network, disconnected, music off") << false << false << true << false;
         QTest::newRow("connected, music off") << true << true << true << false;
         QTest::newRow("disconnected, no menu root") << true << false << false << true;
-        QTest::newRow("no network, disconnected, no menu root, music off") << false << false << false << false;
+        QTest::newRow("no network, disconnected, no menu root, music off")
+            << false << false << false << false;
     }
     void wakeHandler() {
         QFETCH(bool, network);
@@ -285,7 +315,8 @@ private slots:
             layer->addChild(closedGate);
             layer->addChild(openGate);
             menu->addChild(layer);
-            menu->addEventListener(CustomSFXEvent::CONNECTION_LOST, [&lost](kf::Event&) { ++lost; }, this);
+            menu->addEventListener(
+                CustomSFXEvent::CONNECTION_LOST, [&lost](kf::Event&) { ++lost; }, this);
         }
         root()->connectionState().setState(QStringLiteral("lobbyState"));
         QCOMPARE(root()->connectionState().current, QStringLiteral("lobbyState"));
@@ -310,7 +341,8 @@ private slots:
             QCOMPARE(closedGate->enabled(), !connected);
             QCOMPARE(closedGate->visible(), !connected);
             QCOMPARE(openGate->visible(), connected);
-            QCOMPARE(root()->gameUI()->getChildByName(QStringLiteral("buttonsLayer"))->touchable(), !connected);
+            QCOMPARE(root()->gameUI()->getChildByName(QStringLiteral("buttonsLayer"))->touchable(),
+                     !connected);
             root()->gameUI()->removeListenersOwnedBy(this);
             root()->gameUI()->getChildByName(QStringLiteral("buttonsLayer"))->removeFromParent(true);
         }

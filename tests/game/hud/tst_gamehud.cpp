@@ -1,18 +1,23 @@
 #include "HudFixture.h"
-#include "StandInTank.h"
 
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
+#include "engine/input/Joystick.h"
+#include "engine/input/KeyboardState.h"
+#include "engine/physics/Space.h"
+#include "game/data/DataFiles.h"
 #include "game/data/UIStates.h"
-#include "game/ui/hud/HudStick.h"
+#include "game/objects/tank/HudTankControls.h"
+#include "game/objects/tank/Tank.h"
 #include "game/ui/hud/PlayerBar.h"
 #include "game/ui/hud/PowerUpBar.h"
 #include "game/ui/hud/ScoreBar.h"
 #include "game/ui/hud/TimerBar.h"
 
 #include <QDir>
-#include <QKeyEvent>
+#include <QDomDocument>
+#include <QFile>
 #include <QSet>
 
 class TestGameHud : public QObject {
@@ -22,12 +27,33 @@ class TestGameHud : public QObject {
     static QPointF centre(const kf::DisplayObject* o) { return {o->x(), o->y()}; }
     static bool shown(const kf::DisplayObject* o) { return o->visible() && o->alpha() > 0.99; }
     static void key(int k, bool press) {
-        QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, k, Qt::NoModifier);
-        QCoreApplication::sendEvent(QCoreApplication::instance(), &e);
+        if (press)
+            kf::KeyboardState::shared().press(k);
+        else
+            kf::KeyboardState::shared().release(k);
+    }
+    // The battle tank of model 0 with its body in `space` at `at`, idle.
+    static Tank* realTank(kf::Space& space, QPointF at) {
+        if (GameData::tankData.isEmpty()) {
+            QFile f(QStringLiteral(KF_SOURCE_DIR "/assets/data/GarageData.xml"));
+            QDomDocument doc;
+            if (f.open(QIODevice::ReadOnly))
+                doc.setContent(&f);
+            DataFiles::readGarageData(doc);
+        }
+        GameData::currentTankNum = 0;
+        auto* tank = new Tank();
+        tank->setTankType(0);
+        tank->setTankPos(Vector2d(at.x(), at.y()));
+        tank->initTankMechanics(space, kf::InteractionType(QStringLiteral("tank")));
+        return tank;
     }
 
 private slots:
-    void init() { f = std::make_unique<HudFixture>(); }
+    void init() {
+        kf::KeyboardState::shared().releaseAll();
+        f = std::make_unique<HudFixture>();
+    }
     void cleanup() { f.reset(); }
 
     void sticksFollowTheSettings_data() {
@@ -44,8 +70,8 @@ private slots:
         GameData::isLeftMovement = leftMovement;
         GameData::isTapShooting = tap;
         GameHud* hud = f->shownHud();
-        HudStick* bl = hud->bottomLeftStick();
-        HudStick* br = hud->bottomRightStick();
+        kf::Joystick* bl = hud->bottomLeftStick();
+        kf::Joystick* br = hud->bottomRightStick();
         QVERIFY(br->isRightHand());
         QVERIFY(!bl->isRightHand());
         QCOMPARE(hud->rightStick(), leftMovement ? bl : br);
@@ -92,12 +118,12 @@ private slots:
         kf::Space space;
         auto* world = new kf::Sprite();
         f->root->addChildAt(world, 0);
-        auto* tank = new StandInTank(space, {600, 300});
+        Tank* tank = realTank(space, {600, 300});
         world->addChild(tank);
+        HudTankControls controls(hud);
         auto frame = [&] {
-            tank->update(1.0 / 60, *hud);
+            tank->updateTankMechanics(1.0 / 60, hud);
             space.step(1.0 / 60);
-            tank->follow();
         };
         // Drag the movement stick fully to the right.
         const QPointF move = centre(hud->rightStick());
@@ -113,8 +139,8 @@ private slots:
             frame();
         QVERIFY2(tank->x() > 700, qPrintable(QString::number(tank->x())));
         QVERIFY(std::abs(tank->y() - 300) < 1);
-        QVERIFY(tank->aiming);
-        QCOMPARE(tank->turret, -M_PI / 2);
+        QVERIFY(controls.isAimTouched());
+        QCOMPARE(tank->getTurretDirection(), -M_PI / 2);
         QVERIFY(!hud->isShootPadTouched());
         // Releasing both: the tank slows to a stop, the aim lets go.
         f->touch(1, kf::TouchPhase::Ended, move + QPointF(200, 0));
@@ -122,8 +148,8 @@ private slots:
         QCOMPARE(hud->rightStick()->deflection(), QPointF());
         for (int i = 0; i < 60; ++i)
             frame();
-        QVERIFY(std::hypot(tank->velocity.x(), tank->velocity.y()) < 0.01);
-        QVERIFY(!tank->aiming);
+        QVERIFY(std::hypot(tank->tankVelocity().m_x, tank->tankVelocity().m_y) < 0.01);
+        QVERIFY(!controls.isAimTouched());
     }
 
     void keyboardDrivesTheSticks_data() {
@@ -139,18 +165,18 @@ private slots:
         key(Qt::Key_D, true);
         key(Qt::Key_Left, true);
         const double d = 1 / std::sqrt(2.0);
-        QVERIFY(hud->rightStick()->isTouched());
+        QVERIFY(hud->rightStick()->isHeld());
         QCOMPARE(hud->rightStick()->deflection(), QPointF(d, -d));
         QCOMPARE(hud->leftStick()->deflection(), QPointF(-1, 0));
         key(Qt::Key_W, false);
         key(Qt::Key_D, false);
         key(Qt::Key_Left, false);
-        QVERIFY(!hud->rightStick()->isTouched());
-        QVERIFY(!hud->leftStick()->isTouched());
+        QVERIFY(!hud->rightStick()->isHeld());
+        QVERIFY(!hud->leftStick()->isHeld());
         // An untouchable HUD (the countdown of a match) takes no keys.
         hud->setTouchable(false);
         key(Qt::Key_W, true);
-        QVERIFY(!hud->rightStick()->isTouched());
+        QVERIFY(!hud->rightStick()->isHeld());
         key(Qt::Key_W, false);
     }
 
@@ -172,12 +198,17 @@ private slots:
         auto* cam = new kf::Sprite();
         cam->setPosition(-100, 50);
         f->root->addChildAt(cam, 0);
-        auto* tank = new StandInTank(space, {600, 250});
+        Tank* tank = realTank(space, {600, 250});
         cam->addChild(tank);
         f->touch(3, kf::TouchPhase::Began, touch);
         QVERIFY(hud->isShootPadTouched());
-        tank->update(1.0 / 60, *hud);
-        QVERIFY(tank->aiming);
+        tank->updateTankMechanics(1.0 / 60, hud);
+        QVERIFY(HudTankControls(hud).isShootPadTouched());
+        // The turret turns along the pad's direction.
+        const double turret = tank->getTurretDirection();
+        QVERIFY2(std::abs(std::cos(turret) - direction.x()) < 1e-9 &&
+                     std::abs(std::sin(turret) - direction.y()) < 1e-9,
+                 qPrintable(QString::number(turret)));
         const QPointF& d = hud->getShootingDirection(tank);
         QVERIFY2(std::abs(d.x() - direction.x()) < 1e-9 && std::abs(d.y() - direction.y()) < 1e-9,
                  qPrintable(QStringLiteral("%1,%2").arg(d.x()).arg(d.y())));
@@ -223,7 +254,8 @@ private slots:
                                 << QStringList{"left", "right", "stands", "marks"};
         QTest::newRow("practice") << 2 << "viewSinglePlayerSection" << QStringList{"left"};
         QTest::newRow("infiltration") << 4 << "viewSinglePlayerSection" << QStringList{"left", "clock"};
-        QTest::newRow("one on one") << 5 << "viewGameOneOnOneSection" << QStringList{"left", "right", "score"};
+        QTest::newRow("one on one") << 5 << "viewGameOneOnOneSection"
+                                    << QStringList{"left", "right", "score"};
     }
     void eachMatchTypeShowsItsParts() {
         QFETCH(int, type);
