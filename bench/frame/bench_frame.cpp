@@ -4,6 +4,7 @@
 #include "engine/anim/Juggler.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/display/Stage.h"
+#include "engine/input/KeyboardState.h"
 #include "game/core/Root.h"
 #include "game/data/DataFiles.h"
 #include "game/data/GameData.h"
@@ -48,8 +49,8 @@ void run(kf::Stage& stage, Root* root, const char* label, int matchType, const Q
     QElapsedTimer t;
     for (int i = 0; i < 1800; ++i) {
         if (i % 120 == 0 && hud->rightStick()) {
-            hud->rightStick()->release();
-            hud->rightStick()->keyEvent(keys[(i / 120) % 4], true);
+            kf::KeyboardState::shared().releaseAll();
+            kf::KeyboardState::shared().press(keys[(i / 120) % 4]);
         }
         kf::Juggler::main().advanceTime(1.0 / 60);
         t.start();

@@ -12,6 +12,8 @@
 #include "game/ui/objectives/ObjectivesPopUp.h"
 #include "game/ui/objectives/StarObjective.h"
 #include "engine/camera/Camera.h"
+#include "engine/input/Joystick.h"
+#include "engine/input/KeyboardState.h"
 #include "engine/physics/Body.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerScreen.h"
 
@@ -76,9 +78,10 @@ private slots:
         QVERIFY(GameData::totalCoins > 0);
         const QPointF start = section->screen()->tank->tankBody()->position();
         // Scripted input: hold the movement stick to the right for the run.
-        section->hud()->rightStick()->keyEvent(Qt::Key_D, true);
-        QVERIFY(section->hud()->rightStick()->isTouched());
+        kf::KeyboardState::shared().press(Qt::Key_D);
+        QVERIFY(section->hud()->rightStick()->isHeld());
         frames(300);
+        kf::KeyboardState::shared().release(Qt::Key_D);
         QVERIFY(!GameData::isGameOver);
         QVERIFY(section->screen()->tank->tankBody()->position() != start);
         savePng(QStringLiteral("practice_run.png"));
