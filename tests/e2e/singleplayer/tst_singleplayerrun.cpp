@@ -293,6 +293,39 @@ private slots:
         QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE);
         QVERIFY(GameData::playerProfile);
     }
+
+    // A level with turrets and patrolling bots, entered straight from the menu: the screen makes
+    // both kinds from the map's records, the patrollers drive, and the picture shows them.
+    void bothKindsOfBotInPlay() {
+        GameData::CURRENT_MATCH_TYPE = 4;
+        GameData::currentMapNumber = 9;
+        ui()->uiMachine().setState(UIStates::SINGLEPLAYER_SECTION_STATE);
+        startLevel();
+        SinglePlayerScreen* screen = section()->screen();
+        QList<PatrollingEnemyBot*> patrollers;
+        int turrets = 0;
+        for (ScreenBot* bot : screen->enemyBots()) {
+            QVERIFY(dynamic_cast<BasicEnemyBot*>(bot));
+            if (auto* p = dynamic_cast<PatrollingEnemyBot*>(bot))
+                patrollers.append(p);
+            else
+                ++turrets;
+        }
+        QVERIFY(turrets >= 1);
+        QVERIFY(!patrollers.isEmpty());
+        QList<QPointF> starts;
+        for (PatrollingEnemyBot* p : patrollers) {
+            QVERIFY(std::isfinite(p->mass) && p->mass > 0);
+            starts.append(QPointF(p->x(), p->y()));
+        }
+        run(2.0);
+        for (qsizetype i = 0; i < patrollers.size(); ++i)
+            QVERIFY2(QPointF(patrollers.at(i)->x(), patrollers.at(i)->y()) != starts.at(i), qPrintable(QString::number(i)));
+        save(QStringLiteral("e2e_level9_bots.png"));
+        ui()->uiMachine().setState(UIStates::MENU_SECTION_STATE);
+        run(0.5);
+        QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE);
+    }
 };
 
 QTEST_MAIN(TestSinglePlayerRun)
