@@ -102,8 +102,7 @@ void Root::setFrameClock(kf::FrameClock* clock) {
 void Root::readDataFiles() {
     kf::AssetManager* store = s_assets;
     // 10. game texts
-    m_gameText =
-        DataFiles::readGameText(QJsonDocument(store->getObject(QStringLiteral("GameText")).toObject()));
+    m_gameText = DataFiles::readGameText(QJsonDocument(store->getObject(QStringLiteral("GameText")).toObject()));
     store->removeObject(QStringLiteral("GameText"));
     // 11. match types (one statistics record per type in the profile needs them)
     DataFiles::readMatchData(store->getXml(QStringLiteral("MatchData")));
@@ -262,8 +261,7 @@ void Root::onWake(kf::Event&) {
     const bool connected = clientConnected ? clientConnected() : (s_sfx && s_sfx->isConnected());
     log(this, "Game Woke Up !! UDP:", udp, "Connection:", connected);
     if (!kf::NetworkInfo::isAvailable() && m_notificationManager)
-        m_notificationManager->connectionBubble(BubbleNotifications::CONNECTION_ERROR,
-                                                {BubbleNotifications::WIFI_ERROR});
+        m_notificationManager->connectionBubble(BubbleNotifications::CONNECTION_ERROR, {BubbleNotifications::WIFI_ERROR});
     if (!connected) {
         if (kf::Sprite* ui = gameUI()) {
             m_uiManager->closeGatesAndEnableMenu();

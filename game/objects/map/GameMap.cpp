@@ -144,10 +144,9 @@ void GameMap::build(const QString& tmxPath) {
     addChild(m_collectiblesQB);
     updateCollectiblesQB();
 
-    m_missileBlast =
-        new kf::MovieClip(m_assets ? m_assets->getTextures(QStringLiteral("anims/vehicle/Destroy/Destroy_00"))
-                                   : QVector<kf::Texture>(),
-                          25, this);
+    m_missileBlast = new kf::MovieClip(
+        m_assets ? m_assets->getTextures(QStringLiteral("anims/vehicle/Destroy/Destroy_00")) : QVector<kf::Texture>(),
+        25, this);
     m_missileBlast->setPivot(m_missileBlast->size().width() / 2, m_missileBlast->size().height());
     m_missileBlast->setLoop(false);
     m_missileBlast->pause();
@@ -173,24 +172,18 @@ void GameMap::makeInteractions() {
     auto bind = [this](void (GameMap::*fn)(kf::Body&, kf::Body&, kf::Arbiter&)) {
         return [this, fn](kf::Body& a, kf::Body& b, kf::Arbiter& arb) { (this->*fn)(a, b, arb); };
     };
-    m_space->addListener(K::Begin, I::Collision, wallCollisionType, bulletCollisionType,
-                         bind(&GameMap::onBulletToWall));
+    m_space->addListener(K::Begin, I::Collision, wallCollisionType, bulletCollisionType, bind(&GameMap::onBulletToWall));
     m_space->addListener(K::Begin, I::Sensor, tankCollisionType, collectibleCollisionType,
                          bind(&GameMap::onTankToCollectible));
-    m_space->addListener(K::Begin, I::Collision, tankCollisionType, bulletCollisionType,
-                         bind(&GameMap::onBulletToTank));
+    m_space->addListener(K::Begin, I::Collision, tankCollisionType, bulletCollisionType, bind(&GameMap::onBulletToTank));
     m_space->addListener(K::Begin, I::Collision, enemyCollisionType, bulletCollisionType,
                          bind(&GameMap::onTankBulletToBot));
-    m_space->addListener(K::Begin, I::Sensor, tankCollisionType, enemyRadarType,
-                         bind(&GameMap::onEnemyRadarToTankBegin));
+    m_space->addListener(K::Begin, I::Sensor, tankCollisionType, enemyRadarType, bind(&GameMap::onEnemyRadarToTankBegin));
     m_space->addListener(K::Ongoing, I::Sensor, tankCollisionType, enemyRadarType,
                          bind(&GameMap::onEnemyRadarToTankUpdate));
-    m_space->addListener(K::End, I::Sensor, tankCollisionType, enemyRadarType,
-                         bind(&GameMap::onEnemyRadarToTankEnded));
-    m_space->addListener(K::Begin, I::Collision, tankCollisionType, botBulletType,
-                         bind(&GameMap::onBotBulletToTank));
-    m_space->addListener(K::Begin, I::Collision, wallCollisionType, botBulletType,
-                         bind(&GameMap::onBotBulletToWall));
+    m_space->addListener(K::End, I::Sensor, tankCollisionType, enemyRadarType, bind(&GameMap::onEnemyRadarToTankEnded));
+    m_space->addListener(K::Begin, I::Collision, tankCollisionType, botBulletType, bind(&GameMap::onBotBulletToTank));
+    m_space->addListener(K::Begin, I::Collision, wallCollisionType, botBulletType, bind(&GameMap::onBotBulletToWall));
 }
 
 void GameMap::handleObject(const kf::TmxObject& object) {
@@ -237,8 +230,8 @@ void GameMap::handleObject(const kf::TmxObject& object) {
         m_animLayer->addChild(machine->animClip());
         auto rect = std::make_unique<CollisionObject>(
             CollisionObject{type, object.x, object.y, object.width, object.height});
-        kf::Body* body = m_space->createBody(
-            kf::Body::Kind::Static, QPointF(object.x + object.width / 2, object.y + object.height / 2));
+        kf::Body* body = m_space->createBody(kf::Body::Kind::Static,
+                                             QPointF(object.x + object.width / 2, object.y + object.height / 2));
         body->addShape(kf::Shape::box(object.width, object.height));
         body->addInteractionType(wallCollisionType);
         body->setUserData(rect.get());
@@ -254,8 +247,8 @@ void GameMap::handleObject(const kf::TmxObject& object) {
 void GameMap::addWall(const kf::TmxObject& object) {
     auto rect = std::make_unique<CollisionObject>(
         CollisionObject{QStringLiteral("wall"), object.x, object.y, object.width, object.height});
-    kf::Body* body = m_space->createBody(kf::Body::Kind::Static,
-                                         QPointF(object.x + object.width / 2, object.y + object.height / 2));
+    kf::Body* body =
+        m_space->createBody(kf::Body::Kind::Static, QPointF(object.x + object.width / 2, object.y + object.height / 2));
     body->addShape(kf::Shape::box(object.width, object.height).setFilter(1, -3));
     body->addInteractionType(wallCollisionType);
     body->setUserData(rect.get());
@@ -316,8 +309,7 @@ void GameMap::readRuleBox(const kf::TmxObject& object) {
     QStringList numbers;
     for (const kf::TmxProperty& prop : p.all())
         if (prop.name.contains(QLatin1String("obj")))
-            numbers.append(
-                QString::number(prop.name.mid(prop.name.indexOf(QLatin1String("obj_")) + 4).toInt()));
+            numbers.append(QString::number(prop.name.mid(prop.name.indexOf(QLatin1String("obj_")) + 4).toInt()));
     numbers.removeDuplicates();
     std::sort(numbers.begin(), numbers.end());
     QVariantMap objectives;
@@ -326,8 +318,8 @@ void GameMap::readRuleBox(const kf::TmxObject& object) {
     QVariantMap labels;
     for (const char* key : {"label1star", "label2star", "label3star"})
         labels.insert(QString::fromLatin1(key), p.string(QString::fromLatin1(key)));
-    GameData::singlePlayerObjectives =
-        QVariantMap{{QStringLiteral("objectives"), objectives}, {QStringLiteral("labels"), labels}};
+    GameData::singlePlayerObjectives = QVariantMap{{QStringLiteral("objectives"), objectives},
+                                                   {QStringLiteral("labels"), labels}};
 }
 
 void GameMap::addTileLayers(const kf::TmxMap& map) {
@@ -348,8 +340,7 @@ void GameMap::addTileLayers(const kf::TmxMap& map) {
                 // in the store (tools, other tilesets) is drawn from the tileset's own image.
                 kf::Texture texture;
                 if (m_assets)
-                    texture = m_assets->getTexture(
-                        QStringLiteral("%1/tile_%2").arg(set->name).arg(local, 4, 10, QLatin1Char('0')));
+                    texture = m_assets->getTexture(QStringLiteral("%1/tile_%2").arg(set->name).arg(local, 4, 10, QLatin1Char('0')));
                 if (texture.isNull() && !set->imagePath.isEmpty()) {
                     if (!looseImages.contains(set->imagePath))
                         looseImages.insert(set->imagePath, QPixmap(set->imagePath));
@@ -360,8 +351,8 @@ void GameMap::addTileLayers(const kf::TmxMap& map) {
                 if (texture.isNull())
                     continue;
                 // Tiles taller than the grid stand on the bottom of their cell, as in the editor.
-                const QTransform at = QTransform::fromTranslate(tx * map.tileWidth,
-                                                                (ty + 1) * map.tileHeight - set->tileHeight);
+                const QTransform at = QTransform::fromTranslate(
+                    tx * map.tileWidth, (ty + 1) * map.tileHeight - set->tileHeight);
                 batch->addTexture(texture, QSizeF(set->tileWidth, set->tileHeight), at, layer.opacity);
             }
         }
@@ -377,8 +368,7 @@ Collectible* GameMap::addCollectible(const kf::TmxObject& object) {
     }
     if (object.type == QLatin1String("aichip") && GameData::CURRENT_MATCH_TYPE == 4) {
         const qint64 level = qint64(GameData::currentMapNumber) - 1;
-        if (GameData::playerProfile && level >= 0 &&
-            level < GameData::playerProfile->singlePlayerLevels().size() &&
+        if (GameData::playerProfile && level >= 0 && level < GameData::playerProfile->singlePlayerLevels().size() &&
             GameData::playerProfile->singlePlayerLevels().at(level) >= 3) {
             log(this, QStringLiteral("Already collected AI chips, not spawning again !!"));
             return nullptr;
@@ -386,8 +376,7 @@ Collectible* GameMap::addCollectible(const kf::TmxObject& object) {
     }
     const qint32 index = qint32(GameData::numOfCollectibles);
     CollisionObject rect{object.type, object.x, object.y, object.width, object.height, index};
-    auto* pickup =
-        new Collectible(object.type, rect, collectibleCollisionType, m_space.get(), m_assets, this);
+    auto* pickup = new Collectible(object.type, rect, collectibleCollisionType, m_space.get(), m_assets, this);
     collectibles.insert(index, pickup);
     if (object.type == QLatin1String("exit1"))
         GameData::indexOfExit1 = quint32(index);

@@ -54,9 +54,7 @@ public:
 
     // The asset name of the tile map of a match type ("" for an unknown type).
     static QString mapAssetName(qint32 matchType, quint32 mapNumber);
-    static bool isMultiplayerType(qint32 matchType) {
-        return matchType == 0 || matchType == 1 || matchType == 5;
-    }
+    static bool isMultiplayerType(qint32 matchType) { return matchType == 0 || matchType == 1 || matchType == 5; }
 
     // Empty when the build went well; otherwise why the tile map could not be read.
     const QString& buildError() const { return m_buildError; }

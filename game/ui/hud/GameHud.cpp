@@ -69,8 +69,7 @@ GameHud::GameHud(QObject* parent) : kf::Sprite(parent), m_assets(Root::currentAs
     m_leftMark = new kf::Image(texture(m_assets, QStringLiteral("Hud/ExclamationMark")));
     m_rightMark = new kf::Image(texture(m_assets, QStringLiteral("Hud/ExclamationMark")));
     const double trophyMidY = LeftTrophySpot.y() + m_trophy->height() / 2;
-    for (auto [mark, spot] :
-         {std::pair{m_leftMark, LeftTrophySpot}, std::pair{m_rightMark, RightTrophySpot}}) {
+    for (auto [mark, spot] : {std::pair{m_leftMark, LeftTrophySpot}, std::pair{m_rightMark, RightTrophySpot}}) {
         mark->setPivot(mark->width() / 2, mark->height() / 2);
         mark->setScale(MarkScale);
         mark->setPosition(spot.x() + trophyHalf, trophyMidY);

@@ -23,8 +23,8 @@
 #include "game/managers/SoundsManager.h"
 #include "game/objects/map/GameMap.h"
 #include "game/objects/tank/TankLinks.h"
-#include "game/ui/UIManager.h"
 #include "game/ui/hud/HudLinks.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/ui/uistates/menu/TemporaryMenuState.h"
@@ -145,8 +145,7 @@ private slots:
         auto* caption = qobject_cast<kf::TextField*>(ui->getChildByName(QStringLiteral("playerCaption")));
         QVERIFY(caption);
         QVERIFY(!GameData::tankData.isEmpty());
-        QCOMPARE(caption->text(),
-                 QStringLiteral("Guest  \u00b7  tank 1 of %1").arg(GameData::tankData.size()));
+        QCOMPARE(caption->text(), QStringLiteral("Guest  \u00b7  tank 1 of %1").arg(GameData::tankData.size()));
         auto* hint = qobject_cast<kf::TextField*>(ui->getChildByName(QStringLiteral("loginHint")));
         QVERIFY(hint);
         QCOMPARE(hint->text(), QStringLiteral("ENTER AS A GUEST"));
@@ -305,8 +304,7 @@ private slots:
         QTest::newRow("no network, disconnected, music off") << false << false << true << false;
         QTest::newRow("connected, music off") << true << true << true << false;
         QTest::newRow("disconnected, no menu root") << true << false << false << true;
-        QTest::newRow("no network, disconnected, no menu root, music off")
-            << false << false << false << false;
+        QTest::newRow("no network, disconnected, no menu root, music off") << false << false << false << false;
     }
     void wakeHandler() {
         QFETCH(bool, network);
@@ -335,8 +333,7 @@ private slots:
             layer->addChild(closedGate);
             layer->addChild(openGate);
             menu->addChild(layer);
-            menu->addEventListener(
-                CustomSFXEvent::CONNECTION_LOST, [&lost](kf::Event&) { ++lost; }, this);
+            menu->addEventListener(CustomSFXEvent::CONNECTION_LOST, [&lost](kf::Event&) { ++lost; }, this);
         }
         root()->connectionState().setState(QStringLiteral("lobbyState"));
         QCOMPARE(root()->connectionState().current, QStringLiteral("lobbyState"));
@@ -361,8 +358,7 @@ private slots:
             QCOMPARE(closedGate->enabled(), !connected);
             QCOMPARE(closedGate->visible(), !connected);
             QCOMPARE(openGate->visible(), connected);
-            QCOMPARE(root()->gameUI()->getChildByName(QStringLiteral("buttonsLayer"))->touchable(),
-                     !connected);
+            QCOMPARE(root()->gameUI()->getChildByName(QStringLiteral("buttonsLayer"))->touchable(), !connected);
             root()->gameUI()->removeListenersOwnedBy(this);
             root()->gameUI()->getChildByName(QStringLiteral("buttonsLayer"))->removeFromParent(true);
         }

@@ -254,8 +254,7 @@ private slots:
                                 << QStringList{"left", "right", "stands", "marks"};
         QTest::newRow("practice") << 2 << "viewSinglePlayerSection" << QStringList{"left"};
         QTest::newRow("infiltration") << 4 << "viewSinglePlayerSection" << QStringList{"left", "clock"};
-        QTest::newRow("one on one") << 5 << "viewGameOneOnOneSection"
-                                    << QStringList{"left", "right", "score"};
+        QTest::newRow("one on one") << 5 << "viewGameOneOnOneSection" << QStringList{"left", "right", "score"};
     }
     void eachMatchTypeShowsItsParts() {
         QFETCH(int, type);
