@@ -175,6 +175,20 @@ class TestSinglePlayerRun : public QObject {
         return result() != nullptr;
     }
 
+    // INFILTRATION on the menu, then level 1 in the level selection, through the stage.
+    void chooseLevelOneFromTheMenu() {
+        tap(menu()->infiltrationButton());
+        QCOMPARE(GameData::CURRENT_MATCH_TYPE, 4);
+        auto* selection = qobject_cast<LevelSelectionPopUp*>(PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
+        QVERIFY(selection);
+        run(1.0);
+        tap(selection->icons().first());
+        QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE); // the section follows a moment later
+        run(TemporaryMenuState::LEVEL_SELECTED_DELAY + 0.1);
+        QCOMPARE(uiState(), UIStates::SINGLEPLAYER_SECTION_STATE);
+        QVERIFY(!PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
+    }
+
     // Runs until the result has counted up and its buttons take taps.
     GameOverScreen* settledResult() {
         run(3.5);
@@ -240,14 +254,9 @@ private slots:
     }
 
     void infiltrationLevelOneFromTheMenuAndHome() {
-        tap(menu()->infiltrationButton());
-        QCOMPARE(GameData::CURRENT_MATCH_TYPE, 4);
-        auto* selection = qobject_cast<LevelSelectionPopUp*>(PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
-        QVERIFY(selection);
-        run(1.0);
-        tap(selection->icons().first());
-        run(TemporaryMenuState::LEVEL_SELECTED_DELAY + 0.1);
-        QCOMPARE(uiState(), UIStates::SINGLEPLAYER_SECTION_STATE);
+        chooseLevelOneFromTheMenu();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(GameData::currentMapNumber, 1u);
         startLevel();
         QVERIFY(playToResult(90));
@@ -262,13 +271,9 @@ private slots:
     }
 
     void levelsOneToFivePlayedThrough() {
-        tap(menu()->infiltrationButton());
-        auto* selection = qobject_cast<LevelSelectionPopUp*>(PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
-        QVERIFY(selection);
-        run(1.0);
-        tap(selection->icons().first());
-        run(TemporaryMenuState::LEVEL_SELECTED_DELAY + 0.1);
-        QCOMPARE(uiState(), UIStates::SINGLEPLAYER_SECTION_STATE);
+        chooseLevelOneFromTheMenu();
+        if (QTest::currentTestFailed())
+            return;
         for (quint32 level = 1; level <= 5; ++level) {
             QCOMPARE(GameData::currentMapNumber, level);
             startLevel();
