@@ -9,6 +9,7 @@
 #include "engine/runtime/NetworkInfo.h"
 #include "game/core/GATracker.h"
 #include "game/core/ServiceHooks.h"
+#include "game/core/SinglePlayerWiring.h"
 #include "game/core/SocialInterface.h"
 #include "game/data/DataFiles.h"
 #include "game/data/GameData.h"
@@ -165,6 +166,7 @@ void Root::start(kf::AssetManager* assets) {
     m_notificationManager = std::make_unique<NotificationManager>(s_sfx.data());
 
     // 10. - 14.
+    SinglePlayerWiring::install();
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
     readDataFiles();
 

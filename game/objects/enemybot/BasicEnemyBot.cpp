@@ -1,4 +1,5 @@
 #include "game/objects/enemybot/BasicEnemyBot.h"
+#include "game/objects/enemybot/PatrollingEnemyBot.h"
 
 #include "engine/anim/DelayedCall.h"
 #include "engine/anim/Juggler.h"
@@ -317,20 +318,22 @@ void BasicEnemyBot::setIsFreezed(bool freezed) {
         this, FREEZE_TICKS);
 }
 
-void BasicEnemyBot::updateBots(QList<BasicEnemyBot*>& bots, const std::function<void()>& track) {
-    for (qsizetype i = bots.size() - 1; i >= 0; --i) {
-        BasicEnemyBot* bot = bots.at(i);
-        if (!bot)
-            continue;
-        if (!bot->tankStates().current.isEmpty())
-            bot->updateTank();
-        if (bot->isDemolished) {
-            GameData::myKills += 1;
-            bot->demolish();
-            bots.removeAt(i);
-            if (track)
-                track();
-            return;
-        }
+BasicEnemyBot* BasicEnemyBot::fromRecord(const std::shared_ptr<BasicEnemyBotData>& record, GameMap& map) {
+    if (!record)
+        return nullptr;
+    BasicEnemyBot* bot = nullptr;
+    if (record->type == QLatin1String("enemy_0")) {
+        bot = new BasicEnemyBot(record);
+    } else if (record->type == QLatin1String("enemy_1")) {
+        auto patrol = std::dynamic_pointer_cast<PatrollingBotData>(record);
+        if (!patrol)
+            return nullptr;
+        bot = new PatrollingEnemyBot(patrol);
+    } else {
+        return nullptr;
     }
+    bot->tankPos = Vector2d(record->pos.x(), record->pos.y());
+    bot->initTankMechanics(map);
+    bot->setPosition(record->pos.x(), record->pos.y());
+    return bot;
 }

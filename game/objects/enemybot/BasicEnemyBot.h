@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/display/Sprite.h"
+#include "game/data/GameData.h"
 #include "game/data/enemydata/BasicEnemyBotData.h"
 #include "game/fsm/StateMachine.h"
 #include "game/objects/map/MapBot.h"
+#include "game/ui/uistates/singleplayer/ScreenBot.h"
 #include "game/utils/math/Vector2d.h"
 
 #include <QList>
@@ -45,7 +47,7 @@ class ProgressBar;
 // reads. Everything timed on the main juggler (glow fades, recoil, the freeze) is owned by the bot,
 // so none of it runs after the bot is disposed or destroyed. Destroying a bot whose map is still
 // alive also takes its two bodies out of the space.
-class BasicEnemyBot : public kf::Sprite, public MapBot {
+class BasicEnemyBot : public kf::Sprite, public MapBot, public ScreenBot {
     Q_OBJECT
 public:
     static constexpr double MAX_VELOCITY = 4;
@@ -72,7 +74,29 @@ public:
     // with a current state is ticked; the first one found demolished counts a kill
     // (GameData::myKills), is demolished, leaves the list, `track` runs, and the pass ends there.
     // So at most one bot leaves per frame, and the bots before it are not ticked in that frame.
-    static void updateBots(QList<BasicEnemyBot*>& bots, const std::function<void()>& track = {});
+    // Works on any list of bots that answer the world screen's questions (ScreenBot).
+    template <class Bot> static void updateBots(QList<Bot*>& bots, const std::function<void()>& track = {}) {
+        for (qsizetype i = bots.size() - 1; i >= 0; --i) {
+            Bot* bot = bots.at(i);
+            if (!bot)
+                continue;
+            if (bot->hasCurrentState())
+                bot->updateTank();
+            if (bot->demolitionDone()) {
+                GameData::myKills += 1;
+                bot->demolish();
+                bots.removeAt(i);
+                if (track)
+                    track();
+                return;
+            }
+        }
+    }
+
+    // The bot of one map record for the world screen: a turret for "enemy_0", a patrolling bot for
+    // "enemy_1" (nothing for other types), with tankPos at the record's position and its bodies in
+    // the map's space.
+    static BasicEnemyBot* fromRecord(const std::shared_ptr<BasicEnemyBotData>& record, GameMap& map);
 
     // --- set-up
     // Where both bodies are first placed; set before initTankMechanics.
@@ -84,11 +108,11 @@ public:
 
     void initTankMechanics(GameMap& map);
     // Enters the bot's first state ("standAndSeekState"; "wanderState" for a patrolling bot).
-    virtual void setNativeState();
+    void setNativeState() override;
 
     // --- per frame
     // One tick of the state machine.
-    void updateTank();
+    void updateTank() override;
     // Aims at the point and, on the cadence, fires a bot bullet through the manager; nothing while
     // out of range or being destroyed.
     void shoot(BulletManager* bulletManager, double tankX, double tankY) override;
@@ -96,7 +120,13 @@ public:
     // of health. The hit that empties it starts the destruction.
     bool getHit(double damage) override;
     // Takes both bodies out of the map's space, then leaves the display list and is disposed.
-    void demolish();
+    void demolish() override;
+
+    // --- what the world screen asks
+    kf::DisplayObject* botDisplay() override { return this; }
+    QString botType() const override { return m_data->type; }
+    bool hasCurrentState() const override { return !m_states.current.isEmpty(); }
+    bool demolitionDone() const override { return isDemolished; }
 
     // --- placement and looks
     // Moves both bodies to (x, y) and the bot to the bot body's position.
@@ -114,7 +144,7 @@ public:
     bool isFreezed() const { return m_freezed; }
     // True: speed limit 2, the freeze clip on top, and after 5 ticks of 1 s the freeze ends by
     // itself; a freeze while frozen starts the 5 s again. False: speed limit 4, clip and timer gone.
-    void setIsFreezed(bool freezed);
+    void setIsFreezed(bool freezed) override;
     double maxVelocity() const { return m_maxVelocity; }
     void setMaxVelocity(double v) { m_maxVelocity = v; }
 

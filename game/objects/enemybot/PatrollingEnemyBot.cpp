@@ -3,10 +3,15 @@
 #include "game/objects/enemybot/EnemyStates.h"
 #include "game/objects/enemybot/EnemyWanderState.h"
 
+#include <cmath>
+
 PatrollingEnemyBot::PatrollingEnemyBot(std::shared_ptr<PatrollingBotData> data, QObject* parent)
     : BasicEnemyBot(baseRecord(data ? *data : PatrollingBotData()), parent),
       m_patrollData(data ? std::move(data) : std::make_shared<PatrollingBotData>()) {
-    mass = m_patrollData->mass;
+    // A route whose objects give no usable mass keeps the default divisor: a NaN or zero one
+    // would stop the steering for good.
+    if (std::isfinite(m_patrollData->mass) && m_patrollData->mass > 0)
+        mass = m_patrollData->mass;
     PatrollingEnemyBot::initTankStates();
 }
 

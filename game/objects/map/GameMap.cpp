@@ -26,6 +26,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QString kShieldState = QStringLiteral("shieldState");
@@ -264,7 +265,10 @@ void GameMap::addEnemy(const kf::TmxObject& object) {
             auto* bot = static_cast<PatrollingBotData*>(record.get());
             bot->checkPoints.append(QPointF(object.x + object.width / 2, object.y + object.height / 2));
             bot->speedOfMovement = realProperty(object, QStringLiteral("speedOfMovement"));
-            bot->mass = realProperty(object, QStringLiteral("mass"));
+            // A further patrol point without a mass keeps the mass the route has.
+            const double mass = realProperty(object, QStringLiteral("mass"));
+            if (std::isfinite(mass))
+                bot->mass = mass;
             return;
         }
     }

@@ -28,6 +28,10 @@
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/ui/uistates/menu/TemporaryMenuState.h"
+#include "game/ui/levelselection/LevelIcon.h"
+#include "game/ui/levelselection/LevelSelectionPopUp.h"
+#include "game/managers/PopUpManager.h"
+#include "game/data/PopUps.h"
 #include "game/utils/LoaderProgressBar.h"
 
 #include <QTemporaryDir>
@@ -214,6 +218,22 @@ private slots:
         m_stage->injectTouch(0, kf::TouchPhase::Began, centre);
         m_stage->injectTouch(0, kf::TouchPhase::Ended, centre);
         QCOMPARE(GameData::CURRENT_MATCH_TYPE, matchType);
+        if (!practice) {
+            // Infiltration asks for the level first; the section follows the choice.
+            QCOMPARE(ui->uiMachine().current, UIStates::MENU_SECTION_STATE);
+            auto* selection =
+                qobject_cast<LevelSelectionPopUp*>(PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
+            QVERIFY(selection);
+            run(1.0);
+            QVERIFY(!selection->icons().isEmpty());
+            const QPointF at = selection->icons().first()->bounds(nullptr).center();
+            m_stage->injectTouch(0, kf::TouchPhase::Began, at);
+            m_stage->injectTouch(0, kf::TouchPhase::Ended, at);
+            QCOMPARE(GameData::currentMapNumber, 1u);
+            QCOMPARE(ui->uiMachine().current, UIStates::MENU_SECTION_STATE);
+            run(TemporaryMenuState::LEVEL_SELECTED_DELAY + 0.05);
+            QVERIFY(!PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
+        }
         QCOMPARE(GameData::currentMapNumber, practice ? 0u : 1u);
         QCOMPARE(ui->uiMachine().current, UIStates::SINGLEPLAYER_SECTION_STATE);
         ui->uiMachine().setState(UIStates::MENU_SECTION_STATE);

@@ -10,6 +10,7 @@
 #include "game/objects/collectibles/Collectible.h"
 #include "game/objects/map/Gate.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestGameMap : public QObject {
@@ -85,6 +86,45 @@ private slots:
         QCOMPARE(map.enemiesData[1]->pos, QPointF(400, 100));
         QCOMPARE(map.enemiesData[2]->type, QString("enemy_0"));
         QVERIFY(qIsNaN(map.enemiesData[2]->health)); // missing numbers are not numbers
+    }
+
+    // A further patrol point without a mass keeps the route's mass; one with a mass replaces it.
+    void patrolPointWithoutMassKeepsTheMass_data() {
+        QTest::addColumn<QString>("secondMass");
+        QTest::addColumn<QString>("thirdMass");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("none later") << QString() << QString() << 10.0;
+        QTest::newRow("set, then none") << QString("20") << QString() << 20.0;
+        QTest::newRow("none, then set") << QString() << QString("30") << 30.0;
+    }
+    void patrolPointWithoutMassKeepsTheMass() {
+        QFETCH(QString, secondMass);
+        QFETCH(QString, thirdMass);
+        QFETCH(double, expected);
+        auto point = [](int id, int x, const QString& mass) {
+            const QString m = mass.isEmpty() ? QString() : QStringLiteral("<property name=\"mass\" value=\"%1\"/>").arg(mass);
+            return QStringLiteral("<object id=\"%1\" type=\"enemy_1\" x=\"%2\" y=\"100\" width=\"40\" height=\"40\">"
+                                  "<properties><property name=\"enemyID\" value=\"1\"/>%3</properties></object>\n")
+                .arg(id)
+                .arg(x)
+                .arg(m);
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("patrol.tmx"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<?xml version=\"1.0\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" width=\"10\" "
+                               "height=\"10\" tilewidth=\"40\" tileheight=\"40\"><objectgroup id=\"1\" name=\"o\">\n%1%2%3"
+                               "</objectgroup></map>\n")
+                    .arg(point(1, 100, QStringLiteral("10")), point(2, 200, secondMass), point(3, 300, thirdMass))
+                    .toUtf8());
+        f.close();
+        GameMap map(path);
+        QCOMPARE(int(map.enemiesData.size()), 1);
+        auto* patrol = dynamic_cast<PatrollingBotData*>(map.enemiesData[0].get());
+        QVERIFY(patrol);
+        QCOMPARE(patrol->checkPoints.size(), 3);
+        QCOMPARE(patrol->mass, expected);
     }
 
     void ruleBox() {

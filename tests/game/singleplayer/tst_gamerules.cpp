@@ -22,7 +22,7 @@ public:
     void setNativeState() override { started = true; }
     bool hasCurrentState() const override { return started; }
     void updateTank() override { ++ticks; }
-    bool isDemolished() const override { return demolished; }
+    bool demolitionDone() const override { return demolished; }
     void demolish() override { display->removeFromParent(true); }
     void setIsFreezed(bool f) override { frozen = f; }
     QString type;

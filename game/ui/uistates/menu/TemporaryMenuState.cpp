@@ -3,7 +3,12 @@
 #include "engine/display/Button.h"
 #include "engine/display/Stage.h"
 #include "engine/display/TextField.h"
+#include "engine/anim/Juggler.h"
 #include "game/core/Root.h"
+#include "game/data/PopUps.h"
+#include "game/events/GamePlayEvent.h"
+#include "game/managers/PopUpManager.h"
+#include "game/ui/levelselection/LevelSelectionPopUp.h"
 #include "game/data/GameData.h"
 #include "game/data/GameSound.h"
 #include "game/data/UIStates.h"
@@ -68,8 +73,17 @@ void TemporaryMenuState::enter() {
 }
 
 void TemporaryMenuState::exit() {
+    stopListening();
     if (m_layer)
         m_layer->setVisible(false);
+}
+
+void TemporaryMenuState::stopListening() {
+    if (!m_listening)
+        return;
+    m_listening = false;
+    if (Root* root = Root::root())
+        root->removeEventListener(GamePlayEvent::LEVEL_SELECTED, m_levelSelectedId);
 }
 
 void TemporaryMenuState::choosePractice() {
@@ -81,6 +95,28 @@ void TemporaryMenuState::choosePractice() {
 void TemporaryMenuState::chooseInfiltration() {
     SoundsManager::playFx(GameSound::SFX_BUTTON_CLICK);
     GameData::CURRENT_MATCH_TYPE = 4;
-    GameData::currentMapNumber = 1;
-    m_ui->uiMachine().setState(UIStates::SINGLEPLAYER_SECTION_STATE);
+    Root* root = Root::root();
+    if (root && m_layer && !m_listening) {
+        m_listening = true;
+        m_levelSelectedId = root->addEventListener(
+            GamePlayEvent::LEVEL_SELECTED, [this](kf::Event&) { onLevelSelected(); }, m_layer.data());
+    }
+    LevelSelectionPopUp::open();
+}
+
+void TemporaryMenuState::onLevelSelected() {
+    stopListening();
+    if (m_layer)
+        m_layer->setTouchable(false);
+    // The selection sends the event from inside its own hide: it is destroyed a moment later.
+    kf::Juggler::main().delayedCall(
+        LEVEL_SELECTED_DELAY,
+        [this] {
+            if (m_layer)
+                m_layer->setTouchable(true);
+            GameData::CURRENT_MATCH_TYPE = 4;
+            PopUpManager::destroyPopUp(PopUps::LEVEL_SELECTION_POPUP);
+            m_ui->uiMachine().setState(UIStates::SINGLEPLAYER_SECTION_STATE);
+        },
+        m_layer.data());
 }

@@ -30,7 +30,7 @@ public:
     // One state tick.
     virtual void updateTank() = 0;
     // True once the destroy animation has finished.
-    virtual bool isDemolished() const = 0;
+    virtual bool demolitionDone() const = 0;
     // Takes the bot's bodies out of the physics space and the bot off the display.
     virtual void demolish() = 0;
     virtual void setIsFreezed(bool frozen) = 0;

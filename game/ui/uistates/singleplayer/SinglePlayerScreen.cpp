@@ -16,6 +16,7 @@
 #include "game/managers/GameRulesManager.h"
 #include "game/managers/PopUpManager.h"
 #include "game/managers/SoundsManager.h"
+#include "game/objects/enemybot/BasicEnemyBot.h"
 #include "game/objects/map/GameMap.h"
 #include "game/objects/tank/Tank.h"
 #include "game/ui/hud/GameHud.h"
@@ -293,18 +294,7 @@ void SinglePlayerScreen::updateScreen(double elapsedTime) {
 }
 
 void SinglePlayerScreen::runBotPass() {
-    for (qsizetype i = m_bots.size() - 1; i >= 0; --i) {
-        ScreenBot* bot = m_bots.at(i);
-        if (bot->hasCurrentState())
-            bot->updateTank();
-        if (bot->isDemolished()) {
-            ++GameData::myKills;
-            bot->demolish();
-            m_bots.removeAt(i);
-            GameRulesManager::track();
-            return;
-        }
-    }
+    BasicEnemyBot::updateBots(m_bots, [] { GameRulesManager::track(); });
 }
 
 void SinglePlayerScreen::hideScreen() {
