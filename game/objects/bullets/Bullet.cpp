@@ -1,4 +1,5 @@
 #include "game/objects/bullets/Bullet.h"
+#include "game/utils/Pictures.h"
 
 #include "engine/anim/Juggler.h"
 #include "engine/assets/AssetManager.h"
@@ -16,7 +17,7 @@
 
 namespace {
 kf::Texture texture(kf::AssetManager* store, const QString& name) {
-    return store ? store->getTexture(name) : kf::Texture();
+    return Pictures::texture(store, name);
 }
 
 void centre(kf::DisplayObject* object) {

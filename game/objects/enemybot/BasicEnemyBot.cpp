@@ -1,4 +1,5 @@
 #include "game/objects/enemybot/BasicEnemyBot.h"
+#include "game/utils/Pictures.h"
 #include "game/objects/enemybot/PatrollingEnemyBot.h"
 
 #include "engine/anim/DelayedCall.h"
@@ -32,7 +33,7 @@ constexpr double SkullFps = 1;
 constexpr double FreezeFps = 15;
 
 kf::Texture texture(kf::AssetManager* store, const QString& name) {
-    return store ? store->getTexture(name) : kf::Texture();
+    return Pictures::texture(store, name);
 }
 
 struct KindLook {

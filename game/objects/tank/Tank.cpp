@@ -1,4 +1,5 @@
 #include "game/objects/tank/Tank.h"
+#include "game/utils/Pictures.h"
 
 #include "engine/anim/DelayedCall.h"
 #include "engine/anim/Juggler.h"
@@ -45,14 +46,11 @@ double drawnAngle(double angle) {
 }
 
 kf::Texture texture(kf::AssetManager* store, const QString& name) {
-    return store ? store->getTexture(name) : kf::Texture();
+    return Pictures::texture(store, name);
 }
 
 kf::Image* centredImage(kf::AssetManager* store, const QString& name) {
-    auto* image = new kf::Image(texture(store, name));
-    image->setPivot(image->width() / 2, image->height() / 2);
-    image->setTouchable(false);
-    return image;
+    return Pictures::centred(texture(store, name));
 }
 
 kf::MovieClip* clip(kf::AssetManager* store, const QString& prefix, double fps) {

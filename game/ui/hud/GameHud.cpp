@@ -1,4 +1,5 @@
 #include "game/ui/hud/GameHud.h"
+#include "game/utils/Pictures.h"
 
 #include "engine/anim/DelayedCall.h"
 #include "engine/anim/Juggler.h"
@@ -35,7 +36,7 @@ constexpr double MarkScale = 0.8;
 constexpr double StandY = 100;
 
 kf::Texture texture(kf::AssetManager* assets, const QString& name) {
-    return assets ? assets->getTexture(name) : kf::Texture();
+    return Pictures::texture(assets, name);
 }
 
 kf::Image* overlay(kf::AssetManager* assets, const QString& name) {

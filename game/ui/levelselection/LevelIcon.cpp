@@ -1,4 +1,5 @@
 #include "game/ui/levelselection/LevelIcon.h"
+#include "game/utils/Pictures.h"
 
 #include "engine/assets/AssetManager.h"
 #include "engine/display/Button.h"
@@ -14,7 +15,7 @@
 
 namespace {
 kf::Texture texture(const QString& name) {
-    return Root::assets() ? Root::assets()->getTexture(name) : kf::Texture();
+    return Pictures::texture(Root::assets(), name);
 }
 
 constexpr double kLabelDrop = 15;

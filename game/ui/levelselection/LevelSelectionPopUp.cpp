@@ -1,4 +1,5 @@
 #include "game/ui/levelselection/LevelSelectionPopUp.h"
+#include "game/utils/Pictures.h"
 
 #include "engine/anim/Juggler.h"
 #include "engine/anim/Tween.h"
@@ -20,7 +21,7 @@
 
 namespace {
 kf::Texture texture(const QString& name) {
-    return Root::assets() ? Root::assets()->getTexture(name) : kf::Texture();
+    return Pictures::texture(Root::assets(), name);
 }
 
 constexpr double kSlide = 100;

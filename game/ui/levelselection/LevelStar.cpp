@@ -1,4 +1,5 @@
 #include "game/ui/levelselection/LevelStar.h"
+#include "game/utils/Pictures.h"
 
 #include "engine/assets/AssetManager.h"
 #include "engine/display/Image.h"
@@ -6,7 +7,7 @@
 
 namespace {
 kf::Texture texture(const QString& name) {
-    return Root::assets() ? Root::assets()->getTexture(name) : kf::Texture();
+    return Pictures::texture(Root::assets(), name);
 }
 } // namespace
 

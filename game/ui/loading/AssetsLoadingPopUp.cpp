@@ -1,4 +1,5 @@
 #include "game/ui/loading/AssetsLoadingPopUp.h"
+#include "game/utils/Pictures.h"
 
 #include "engine/assets/AssetManager.h"
 #include "engine/display/Image.h"
@@ -11,8 +12,7 @@
 
 namespace {
 kf::Texture texture(const QString& name) {
-    kf::AssetManager* store = Root::assets();
-    return store ? store->getTexture(name) : kf::Texture();
+    return Pictures::texture(Root::assets(), name);
 }
 
 // A picture centred on the pop-up's origin.

@@ -1,4 +1,5 @@
 #include "game/ui/notifications/BubbleNotifications.h"
+#include "game/utils/Pictures.h"
 
 #include "engine/anim/Juggler.h"
 #include "engine/anim/Tween.h"
@@ -16,8 +17,7 @@ namespace {
 const QString kFolder = QStringLiteral("floating notification/");
 
 kf::Texture texture(const QString& name) {
-    kf::AssetManager* store = Root::assets();
-    return store ? store->getTexture(name) : kf::Texture();
+    return Pictures::texture(Root::assets(), name);
 }
 
 struct IconSpec {

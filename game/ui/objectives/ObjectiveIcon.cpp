@@ -1,4 +1,5 @@
 #include "game/ui/objectives/ObjectiveIcon.h"
+#include "game/utils/Pictures.h"
 
 #include "engine/anim/DelayedCall.h"
 #include "engine/anim/Juggler.h"
@@ -20,15 +21,11 @@ using R = GameRulesManager;
 const QString kControllerLeft = QStringLiteral("objectives/LeftHand_Controller_icon");
 
 kf::Texture texture(const QString& name) {
-    kf::AssetManager* store = SinglePlayerSection::assets();
-    return store ? store->getTexture(name) : kf::Texture();
+    return Pictures::texture(SinglePlayerSection::assets(), name);
 }
 
 kf::Image* centredImage(const QString& name) {
-    auto* image = new kf::Image(texture(name));
-    image->setPivot(image->width() / 2, image->height() / 2);
-    image->setTouchable(false);
-    return image;
+    return Pictures::centred(texture(name));
 }
 } // namespace
 

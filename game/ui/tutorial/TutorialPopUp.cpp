@@ -1,4 +1,5 @@
 #include "game/ui/tutorial/TutorialPopUp.h"
+#include "game/utils/Pictures.h"
 
 #include "engine/anim/Juggler.h"
 #include "engine/anim/Tween.h"
@@ -34,15 +35,11 @@ constexpr double LabelShift = 20;
 constexpr double TextHeight = 240;
 
 kf::Texture texture(const QString& name) {
-    kf::AssetManager* store = Root::assets();
-    return store ? store->getTexture(name) : kf::Texture();
+    return Pictures::texture(Root::assets(), name);
 }
 
 kf::Image* centredImage(const QString& name) {
-    auto* image = new kf::Image(texture(name));
-    image->setPivot(image->width() / 2, image->height() / 2);
-    image->setTouchable(false);
-    return image;
+    return Pictures::centred(texture(name));
 }
 
 // One run of text in a line: its words, size and weight.
