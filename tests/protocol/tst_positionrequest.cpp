@@ -11,7 +11,6 @@
 
 using namespace kf::proto;
 
-
 namespace {
 
 DataObject numbers() {
