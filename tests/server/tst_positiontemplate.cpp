@@ -26,23 +26,16 @@ void TstPositionTemplate::sameBytesAsTheEncoder_data() {
     QTest::newRow("four-byte heads") << 1 << 0.0 << 65536 << 2000000000;
 }
 
+// the template must give the bytes of the client's general path for the same request
 void TstPositionTemplate::sameBytesAsTheEncoder() {
     QFETCH(int, rid);
     QFETCH(double, x);
     QFETCH(int, sc);
     QFETCH(int, t);
-    DataObject u;
-    u.putDouble("x", x);
-    u.putDouble("y", 200);
-    u.putDouble("xv", 60);
-    u.putDouble("yv", 0);
-    u.putDouble("tr", 0.5);
-    u.putInt("sc", sc);
-    u.putInt("t", t);
     DataObject p;
     p.putUtf("x", "U");
     p.putInt("rid", rid);
-    p.putObject("p", u);
+    p.putObject("p", PositionTemplate::params(x, sc, t));
     const QByteArray want = Message{QStringLiteral("xt"), p}.encode();
     PositionTemplate tpl(rid);
     tpl.fill(1, 1000000, 1); // a refill must leave nothing of the frame before

@@ -151,17 +151,9 @@ void BotPlayer::tick() {
     const qint64 elapsedMs = (nowUs() - m_matchStart) / 1000;
     const double x = 100 + m_frameCount % 500;
     // the encoded request with this frame's numbers; the general path while UDP is not up
-    if (!m_client.sendEncodedPosition(m_position->fill(x, m_frameCount % 1000, int(elapsedMs)))) {
-        DataObject u;
-        u.putDouble("x", x);
-        u.putDouble("y", 200);
-        u.putDouble("xv", 60);
-        u.putDouble("yv", 0);
-        u.putDouble("tr", 0.5);
-        u.putInt("sc", m_frameCount % 1000);
-        u.putInt("t", int(elapsedMs));
-        m_client.sendRoomExtensionRequest("U", u, true);
-    }
+    const int sc = m_frameCount % 1000;
+    if (!m_client.sendEncodedPosition(m_position->fill(x, sc, int(elapsedMs))))
+        m_client.sendRoomExtensionRequest("U", PositionTemplate::params(x, sc, int(elapsedMs)), true);
     ++m_frameCount;
     // gameplay events spread evenly over the match
     while (m_sent < m_script.events && elapsedMs * m_script.events >= qint64(m_sent) * m_script.matchMs) {

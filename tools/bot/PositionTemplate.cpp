@@ -45,6 +45,18 @@ PositionTemplate::PositionTemplate(int rid) {
     m_out.reserve(m_head.size() + m_middle.size() + m_beforeX.size() + m_tail.size() + 2 * 5 + 9);
 }
 
+kf::proto::DataObject PositionTemplate::params(double x, int sc, int t) {
+    kf::proto::DataObject u;
+    u.putDouble("x", x);
+    u.putDouble("y", 200);
+    u.putDouble("xv", 60);
+    u.putDouble("yv", 0);
+    u.putDouble("tr", 0.5);
+    u.putInt("sc", sc);
+    u.putInt("t", t);
+    return u;
+}
+
 const QByteArray& PositionTemplate::fill(double x, int sc, int t) {
     m_out.resize(0); // keeps the capacity
     m_out.append(m_head);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/DataObject.h"
+
 #include <QByteArray>
 
 // The bot's "U" request encoded once per match: the constant bytes are kept and only the numbers
@@ -11,6 +13,8 @@ public:
     explicit PositionTemplate(int rid);
 
     const QByteArray& fill(double x, int sc, int t);
+    // The same request's parameters as a data object, for the client's general path.
+    static kf::proto::DataObject params(double x, int sc, int t);
 
 private:
     QByteArray m_head;    // up to the typed head of "sc"
