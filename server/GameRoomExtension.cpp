@@ -48,15 +48,7 @@ void GameRoomExtension::handle(ServerRoom& room, const ServerUser& sender, const
                 ++m_dropped;
                 return;
             }
-        for (double v : {s.x, s.y, s.xv, s.yv, s.tr})
-            if (!std::isfinite(v)) {
-                ++m_dropped;
-                return;
-            }
-        const qint64 now = m_clock();
-        s.stamp = qint32(now & 0x7fffffff);
-        room.states.insert(sender.id, s);
-        m_outbox.sendPayload({sender.id}, positionAnswer(room, users, now), Outbox::Route::UdpSequenced);
+        handlePosition(room, sender, s, users);
         return;
     }
     if (command.startsWith("GU.")) {
@@ -73,6 +65,19 @@ void GameRoomExtension::handle(ServerRoom& room, const ServerUser& sender, const
     }
     ++m_dropped;
     qCDebug(lcServer) << "[GameRoomExtension] dropped request" << command;
+}
+
+void GameRoomExtension::handlePosition(ServerRoom& room, const ServerUser& sender, PlayerState s,
+                                       const QHash<int, ServerUser*>& users) {
+    for (double v : {s.x, s.y, s.xv, s.yv, s.tr})
+        if (!std::isfinite(v)) {
+            ++m_dropped;
+            return;
+        }
+    const qint64 now = m_clock();
+    s.stamp = qint32(now & 0x7fffffff);
+    room.states.insert(sender.id, s);
+    m_outbox.sendPayload({sender.id}, positionAnswer(room, users, now), Outbox::Route::UdpSequenced);
 }
 
 QByteArray GameRoomExtension::positionAnswer(const ServerRoom& room, const QHash<int, ServerUser*>& users,

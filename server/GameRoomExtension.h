@@ -8,6 +8,7 @@
 
 #include <functional>
 
+struct PlayerState;
 struct ServerRoom;
 struct ServerUser;
 
@@ -25,6 +26,9 @@ public:
 
     void handle(ServerRoom& room, const ServerUser& sender, const QString& command,
                 const kf::proto::DataObject& params, const QHash<int, ServerUser*>& users);
+    // "U" with its five numbers already read (the stamp is set here); non-finite numbers are dropped.
+    void handlePosition(ServerRoom& room, const ServerUser& sender, PlayerState state,
+                        const QHash<int, ServerUser*>& users);
     void variablesChanged(ServerRoom& room);
 
     quint64 dropped() const { return m_dropped; }

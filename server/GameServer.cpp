@@ -1,6 +1,7 @@
 #include "server/GameServer.h"
 
 #include "protocol/Commands.h"
+#include "protocol/PositionRequest.h"
 #include "server/ServerLog.h"
 
 #include "server/TcpReactor.h"
@@ -279,10 +280,15 @@ void GameServer::onUdpReceive(ENetPeer* peer, quint8 channel, const QByteArray& 
     if (s->closing)
         return;
     const qint64 received = m_relaySink ? steadyNs() : 0;
-    const auto m = Message::decode(payload, m_udpLimits);
-    if (!m) {
-        ++m_stats.badFrames;
-        return;
+    // positions, nearly all of the traffic, skip the general decoder
+    const auto position = kf::proto::PositionRequest::parse(payload);
+    std::optional<Message> m;
+    if (!position) {
+        m = Message::decode(payload, m_udpLimits);
+        if (!m) {
+            ++m_stats.badFrames;
+            return;
+        }
     }
     s->lastSeen = m_clock();
     if (!s->udpRate.allow(s->lastSeen)) {
@@ -292,7 +298,10 @@ void GameServer::onUdpReceive(ENetPeer* peer, quint8 channel, const QByteArray& 
     ++m_stats.udpMessagesIn;
     if (m_relaySink)
         m_relayStarts.push_back(received);
-    m_zone->handle(s->userId, *m, true);
+    if (position)
+        m_zone->handlePosition(s->userId, *position);
+    else
+        m_zone->handle(s->userId, *m, true);
 }
 
 void GameServer::onUdpHello(ENetPeer* peer, const QByteArray& payload) {

@@ -401,6 +401,24 @@ void Zone::tick() {
     }
 }
 
+void Zone::handlePosition(int userId, const kf::proto::PositionRequest& request) {
+    ServerUser* u = m_users.value(userId);
+    if (!u)
+        return;
+    ServerRoom* r = request.rid < 0 ? nullptr : m_rooms.value(request.rid);
+    if (!r || !r->hasExtension || !r->contains(u->id)) {
+        ++m_refused;
+        return;
+    }
+    PlayerState s;
+    s.x = request.x;
+    s.y = request.y;
+    s.xv = request.xv;
+    s.yv = request.yv;
+    s.tr = request.tr;
+    m_extension.handlePosition(*r, *u, s, m_users);
+}
+
 void Zone::extension(ServerUser& u, const DataObject& params) {
     const QString command = params.getUtf("x");
     const int rid = params.getInt("rid", -1);

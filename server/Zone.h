@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Message.h"
+#include "protocol/PositionRequest.h"
 #include "server/GameRoomExtension.h"
 #include "server/Invitation.h"
 #include "server/Outbox.h"
@@ -34,6 +35,9 @@ public:
     void removeUser(int userId);
     // A request of a logged-in user; `viaUdp` tells which channel it came on.
     void handle(int userId, const kf::proto::Message& message, bool viaUdp);
+    // A room's "U" request read by the position fast path: the same checks and answer as
+    // handle() gives the general form.
+    void handlePosition(int userId, const kf::proto::PositionRequest& request);
     // Ends invitations whose answer time has run out.
     void tick();
 

@@ -324,6 +324,12 @@ void ServerClient::sendRoomExtensionRequest(const QString& command, const DataOb
     sendTcp(Commands::Extension, p);
 }
 
+bool ServerClient::sendEncodedPosition(const QByteArray& payload) {
+    if (!isLoggedIn() || !m_udpReady || !m_udp)
+        return false;
+    return m_udp->send(m_peer, Commands::SequencedChannel, payload, false);
+}
+
 // ---- UDP channel --------------------------------------------------------------------------
 
 void ServerClient::initUdp() {

@@ -81,6 +81,10 @@ public:
     void replyToInvitation(int invitationId, int replyCode);
     void sendZoneExtensionRequest(const QString& command, const proto::DataObject& params);
     void sendRoomExtensionRequest(const QString& command, const proto::DataObject& params, bool useUdp);
+    // A room's "U" request already encoded as a whole message (the same bytes the call above
+    // sends), for senders that build it once and patch the numbers. Goes on the sequenced UDP
+    // channel; false (nothing sent) when that channel is not up.
+    bool sendEncodedPosition(const QByteArray& payload);
 
     bool isConnected() const { return m_state == State::Connected; }
     bool isLoggedIn() const { return m_me.isValid(); }

@@ -140,6 +140,7 @@ void BotPlayer::beginMatch() {
         return;
     m_playing = true;
     m_matchStart = nowUs();
+    m_position = std::make_unique<PositionTemplate>(m_client.lastJoinedRoom().id);
     m_frame = new QTimer(this);
     m_frame->setTimerType(Qt::PreciseTimer);
     connect(m_frame, &QTimer::timeout, this, &BotPlayer::tick);
@@ -148,15 +149,11 @@ void BotPlayer::beginMatch() {
 
 void BotPlayer::tick() {
     const qint64 elapsedMs = (nowUs() - m_matchStart) / 1000;
-    DataObject u;
-    u.putDouble("x", 100 + m_frameCount % 500);
-    u.putDouble("y", 200);
-    u.putDouble("xv", 60);
-    u.putDouble("yv", 0);
-    u.putDouble("tr", 0.5);
-    u.putInt("sc", m_frameCount % 1000);
-    u.putInt("t", int(elapsedMs));
-    m_client.sendRoomExtensionRequest("U", u, true);
+    const double x = 100 + m_frameCount % 500;
+    // the encoded request with this frame's numbers; the general path while UDP is not up
+    const int sc = m_frameCount % 1000;
+    if (!m_client.sendEncodedPosition(m_position->fill(x, sc, int(elapsedMs))))
+        m_client.sendRoomExtensionRequest("U", PositionTemplate::params(x, sc, int(elapsedMs)), true);
     ++m_frameCount;
     // gameplay events spread evenly over the match
     while (m_sent < m_script.events && elapsedMs * m_script.events >= qint64(m_sent) * m_script.matchMs) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "PositionTemplate.h"
 #include "engine/net/ServerClient.h"
 
 #include <QObject>
 #include <QVector>
+
+#include <memory>
 
 class QTimer;
 
@@ -70,4 +73,5 @@ private:
     qint64 m_matchStart = 0;
     QString m_room;
     QVector<qint64> m_delays;
+    std::unique_ptr<PositionTemplate> m_position; // made when the match begins
 };
