@@ -150,7 +150,6 @@ void Root::start(kf::AssetManager* assets) {
     store->removeXml(QStringLiteral("BadWords"));
 
     // 6. analytics
-    GATracker tracker;
     GATracker::trackPageView(QStringLiteral("GA_On"));
     m_analyticsManager = std::make_unique<AnalyticsManager>();
     m_analyticsManager->init();

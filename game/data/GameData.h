@@ -54,7 +54,7 @@ public:
     static inline qint32 botID = -1;
 
     // Current match.
-    static inline qint32 CURRENT_MATCH_TYPE = 1;
+    static inline qint32 CURRENT_MATCH_TYPE = qint32(Constants::MATCH_TROPHY);
     static inline quint32 currentMapNumber = 0;
     static inline quint32 lastMapNumber = 1;
     static inline quint32 I_AM_PLAYER = 0;

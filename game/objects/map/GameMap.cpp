@@ -1,4 +1,5 @@
 #include "game/objects/map/GameMap.h"
+#include "game/data/Constants.h"
 
 #include "engine/anim/DelayedCall.h"
 #include "engine/anim/Juggler.h"
@@ -133,7 +134,7 @@ void GameMap::build(const QString& tmxPath) {
         for (const kf::TmxObject& object : group.objects)
             handleObject(object);
 
-    if (GameData::CURRENT_MATCH_TYPE == 1) {
+    if (GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_TROPHY)) {
         for (quint32 index : {GameData::indexOfExit1, GameData::indexOfExit2})
             if (Collectible* exit = collectibles.value(qint32(index)))
                 exit->setIsVisible(false);
@@ -199,7 +200,7 @@ void GameMap::handleObject(const kf::TmxObject& object) {
     } else if (type == QLatin1String("spawn_2")) {
         GameData::player2SpawnPoints.append(QPointF(object.x, object.y));
     } else if (type == QLatin1String("trophy_spawn")) {
-        if (GameData::CURRENT_MATCH_TYPE == 1)
+        if (GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_TROPHY))
             GameData::trophySpawnPoints.append(QPointF(object.x, object.y));
     } else if (type == QLatin1String("wall")) {
         addWall(object);
@@ -366,7 +367,7 @@ Collectible* GameMap::addCollectible(const kf::TmxObject& object) {
         log(this, QStringLiteral("No pickup record for"), object.type);
         return nullptr;
     }
-    if (object.type == QLatin1String("aichip") && GameData::CURRENT_MATCH_TYPE == 4) {
+    if (object.type == QLatin1String("aichip") && GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_INFILTRATE)) {
         const qint64 level = qint64(GameData::currentMapNumber) - 1;
         if (GameData::playerProfile && level >= 0 && level < GameData::playerProfile->singlePlayerLevels().size() &&
             GameData::playerProfile->singlePlayerLevels().at(level) >= 3) {
@@ -383,7 +384,7 @@ Collectible* GameMap::addCollectible(const kf::TmxObject& object) {
     else if (object.type == QLatin1String("exit2"))
         GameData::indexOfExit2 = quint32(index);
     GameData::numOfCollectibles += 1;
-    if (GameData::CURRENT_MATCH_TYPE == 2 &&
+    if (GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_PRACTICE) &&
         (object.type == QLatin1String("freeze") || object.type == QLatin1String("health")))
         pickup->setSpawningTime(-1);
     return pickup;

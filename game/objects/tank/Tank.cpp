@@ -1,4 +1,5 @@
 #include "game/objects/tank/Tank.h"
+#include "game/data/Constants.h"
 #include "game/utils/Pictures.h"
 
 #include "engine/anim/DelayedCall.h"
@@ -362,7 +363,7 @@ void Tank::appear() {
     if (state == UIStates::MENU_SECTION_STATE || state == UIStates::LOBBY_SECTION_STATE || !m_healthBar)
         return;
     enableHealth();
-    if (GameData::CURRENT_MATCH_TYPE == 2)
+    if (GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_PRACTICE))
         setTankHealth(qint32(m_data.armor) / 2);
 }
 
@@ -405,17 +406,17 @@ void Tank::updateArrows(const QPointF& oppPos, const QPointF& trophyPoint, const
         if (target)
             arrow->setRotation(std::atan2(target->y() - y(), target->x() - x()) + Pi / 2);
     };
-    if (GameData::CURRENT_MATCH_TYPE == 1 && GameData::iHaveTrophy) {
+    if (GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_TROPHY) && GameData::iHaveTrophy) {
         point(OppArrow, &oppPos);
         point(ExitArrow, &exitPoint);
         point(TrophyArrow, nullptr);
         point(OppWithTrophyArrow, nullptr);
-    } else if (GameData::CURRENT_MATCH_TYPE == 1 && GameData::oppHaveTrophy) {
+    } else if (GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_TROPHY) && GameData::oppHaveTrophy) {
         point(OppWithTrophyArrow, &oppPos);
         point(OppArrow, nullptr);
         point(TrophyArrow, nullptr);
         point(ExitArrow, nullptr);
-    } else if (GameData::CURRENT_MATCH_TYPE == 1) {
+    } else if (GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_TROPHY)) {
         point(OppArrow, &oppPos);
         point(TrophyArrow, &trophyPoint);
         point(OppWithTrophyArrow, nullptr);

@@ -16,7 +16,7 @@
 void TankDemolishState::enter() {
     m_once = false;
     m_tank->m_deathPending = false;
-    if (GameData::CURRENT_MATCH_TYPE == 4)
+    if (GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_INFILTRATE))
         ++GameData::myDeaths;
     m_tank->disappear(true);
     buildClip(CLIP_PREFIX, FPS, false, false);

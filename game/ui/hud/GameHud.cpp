@@ -1,4 +1,5 @@
 #include "game/ui/hud/GameHud.h"
+#include "game/data/Constants.h"
 #include "game/utils/Pictures.h"
 
 #include "engine/anim/DelayedCall.h"
@@ -25,11 +26,11 @@
 #include <cmath>
 
 namespace {
-constexpr qint32 CoinCollection = 0;
-constexpr qint32 CaptureTheTrophy = 1;
-constexpr qint32 Practice = 2;
-constexpr qint32 Infiltration = 4;
-constexpr qint32 OneOnOne = 5;
+constexpr qint32 CoinCollection = qint32(Constants::MATCH_COINS);
+constexpr qint32 CaptureTheTrophy = qint32(Constants::MATCH_TROPHY);
+constexpr qint32 Practice = qint32(Constants::MATCH_PRACTICE);
+constexpr qint32 Infiltration = qint32(Constants::MATCH_INFILTRATE);
+constexpr qint32 OneOnOne = qint32(Constants::MATCH_ONE_ON_ONE);
 
 constexpr double TrophyScale = 0.6;
 constexpr double MarkScale = 0.8;

@@ -18,8 +18,8 @@ kf::Texture texture(kf::AssetManager* assets, const char* name) {
     return assets ? assets->getTexture(QString::fromLatin1(name)) : kf::Texture();
 }
 
-constexpr qint32 CoinCollection = 0;
-constexpr qint32 Infiltration = 4;
+constexpr qint32 CoinCollection = qint32(Constants::MATCH_COINS);
+constexpr qint32 Infiltration = qint32(Constants::MATCH_INFILTRATE);
 
 void placeBox(kf::TextField* field, double x, double y, double w, double h, Qt::Alignment hAlign,
               Qt::Alignment vAlign) {

@@ -1,4 +1,5 @@
 #include "game/ui/objectives/ObjectiveIcon.h"
+#include "game/data/Constants.h"
 #include "game/utils/Pictures.h"
 
 #include "engine/anim/DelayedCall.h"
@@ -49,7 +50,7 @@ QString ObjectiveIcon::pictureFor(const QString& id) {
 
 QString ObjectiveIcon::messageFor(const QString& id) {
     if (id == R::KILL_ALL_TURRETS) {
-        if (GameData::CURRENT_MATCH_TYPE != 2)
+        if (GameData::CURRENT_MATCH_TYPE != qint32(Constants::MATCH_PRACTICE))
             return QStringLiteral("Destroy all the enemy turrets.");
         return GameData::isTapShooting ? QStringLiteral("Shoot & destroy the enemy turret by tapping.")
                                        : QStringLiteral("Shoot & destroy the enemy turret by using the right joystick.");
@@ -149,7 +150,7 @@ void ObjectiveIcon::expand(quint32 stayTime) {
                 ->ease(kf::Ease::BackOut);
         }
     }
-    if (GameData::CURRENT_MATCH_TYPE == 2)
+    if (GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_PRACTICE))
         return;
     if (m_collapseCall)
         juggler.remove(m_collapseCall);

@@ -1,4 +1,5 @@
 #include "game/ui/uistates/menu/TemporaryMenuState.h"
+#include "game/data/Constants.h"
 
 #include "engine/display/Button.h"
 #include "engine/display/Stage.h"
@@ -88,13 +89,13 @@ void TemporaryMenuState::stopListening() {
 
 void TemporaryMenuState::choosePractice() {
     SoundsManager::playFx(GameSound::SFX_BUTTON_CLICK);
-    GameData::CURRENT_MATCH_TYPE = 2;
+    GameData::CURRENT_MATCH_TYPE = qint32(Constants::MATCH_PRACTICE);
     m_ui->uiMachine().setState(UIStates::SINGLEPLAYER_SECTION_STATE);
 }
 
 void TemporaryMenuState::chooseInfiltration() {
     SoundsManager::playFx(GameSound::SFX_BUTTON_CLICK);
-    GameData::CURRENT_MATCH_TYPE = 4;
+    GameData::CURRENT_MATCH_TYPE = qint32(Constants::MATCH_INFILTRATE);
     Root* root = Root::root();
     if (root && m_layer && !m_listening) {
         m_listening = true;
@@ -114,7 +115,7 @@ void TemporaryMenuState::onLevelSelected() {
         [this] {
             if (m_layer)
                 m_layer->setTouchable(true);
-            GameData::CURRENT_MATCH_TYPE = 4;
+            GameData::CURRENT_MATCH_TYPE = qint32(Constants::MATCH_INFILTRATE);
             PopUpManager::destroyPopUp(PopUps::LEVEL_SELECTION_POPUP);
             m_ui->uiMachine().setState(UIStates::SINGLEPLAYER_SECTION_STATE);
         },

@@ -191,7 +191,7 @@ void SinglePlayerSection::loadGameScreen() {
 void SinglePlayerSection::startLevel() {
     if (!m_screen)
         return;
-    if (GameData::CURRENT_MATCH_TYPE == 2) {
+    if (GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_PRACTICE)) {
         onObjectivePopup();
         return;
     }
@@ -216,7 +216,7 @@ void SinglePlayerSection::onObjectivePopup() {
         return;
     GameData::isGameOver = false;
     m_isGameScreenLoaded = true;
-    if (GameData::CURRENT_MATCH_TYPE == 4 && m_hud && m_screen->map)
+    if (GameData::CURRENT_MATCH_TYPE == qint32(Constants::MATCH_INFILTRATE) && m_hud && m_screen->map)
         m_hud->setTimerAndStart(m_screen->map->gameTime);
 }
 
