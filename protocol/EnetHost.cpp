@@ -1,5 +1,6 @@
 #include "protocol/EnetHost.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QtEndian>
@@ -8,6 +9,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace kf::proto {
@@ -25,9 +27,13 @@ void initializeOnce() {
     });
 }
 constexpr int kMaxEventsPerService = 4096;
-// Answers leave after this many events even when more are waiting, so that the first of a large
-// batch does not wait for the whole batch; a flush walks every peer slot, so not after each one.
-constexpr int kEventsPerFlush = 32;
+// Answers leave once this much time has gone into a batch even when more events are waiting, so
+// that the first of a large batch does not wait for the whole batch; a flush walks every peer
+// slot, so not after each event.
+constexpr qint64 kFlushAfterNs = 250'000;
+// Socket buffers asked for (the kernel caps them at its own maximum): a listening host takes a
+// datagram from every player 60 times a second, and a short stall must not overflow the queue.
+constexpr int kListenBufferBytes = 4 * 1024 * 1024;
 } // namespace
 
 EnetHost::EnetHost(QObject* parent) : QObject(parent) { initializeOnce(); }
@@ -46,12 +52,15 @@ bool EnetHost::listen(const QHostAddress& address, quint16 port, int maxPeers, i
     m_host = enet_host_create(&addr, size_t(maxPeers), size_t(channels), 0, 0);
     if (!m_host)
         return false;
+    enet_socket_set_option(m_host->socket, ENET_SOCKOPT_RCVBUF, kListenBufferBytes);
+    enet_socket_set_option(m_host->socket, ENET_SOCKOPT_SNDBUF, kListenBufferBytes);
     start();
     return true;
 }
 
-bool EnetHost::open(int channels) {
-    m_host = enet_host_create(nullptr, 1, size_t(channels), 0, 0);
+bool EnetHost::open(int channels, int maxPeers) {
+    m_host = enet_host_create(nullptr, size_t(std::clamp(maxPeers, 1, int(ENET_PROTOCOL_MAXIMUM_PEER_ID))),
+                              size_t(channels), 0, 0);
     if (!m_host)
         return false;
     start();
@@ -123,6 +132,7 @@ void EnetHost::scheduleFlush() {
 void EnetHost::flush() {
     if (!m_host)
         return;
+    ++m_flushes;
     enet_host_flush(m_host);
     if (onFlushed)
         onFlushed();
@@ -130,7 +140,9 @@ void EnetHost::flush() {
 
 void EnetHost::disconnectPeer(ENetPeer* peer) {
     if (m_host && peer) {
-        enet_peer_disconnect(peer, 0);
+        // after what is queued for the peer (a plain disconnect would drop it, so a refusal sent
+        // just before would never arrive)
+        enet_peer_disconnect_later(peer, 0);
         enet_host_flush(m_host);
     }
 }
@@ -143,6 +155,13 @@ void EnetHost::resetPeer(ENetPeer* peer) {
 QHostAddress EnetHost::peerAddress(const ENetPeer* peer) {
     return peer ? QHostAddress(qFromBigEndian(peer->address.host)) : QHostAddress();
 }
+
+void EnetHost::setPeerHandlers(ENetPeer* peer, PeerHandlers handlers) {
+    if (peer)
+        m_peerHandlers.insert(peer, std::move(handlers));
+}
+
+void EnetHost::clearPeerHandlers(ENetPeer* peer) { m_peerHandlers.remove(peer); }
 
 void EnetHost::setDropFilter(std::function<bool(const QByteArray&)> filter) {
     m_dropFilter = std::move(filter);
@@ -160,6 +179,8 @@ int EnetHost::intercept(ENetHost* host, void*) {
 
 quint64 EnetHost::bytesSent() const { return m_host ? m_host->totalSentData : 0; }
 quint64 EnetHost::bytesReceived() const { return m_host ? m_host->totalReceivedData : 0; }
+quint64 EnetHost::datagramsSent() const { return m_host ? m_host->totalSentPackets : 0; }
+quint64 EnetHost::datagramsReceived() const { return m_host ? m_host->totalReceivedPackets : 0; }
 
 void EnetHost::service() {
     if (!m_host || m_servicing)
@@ -171,12 +192,17 @@ void EnetHost::service() {
     // and then only the events already received: each full service walks every peer slot of the
     // host, so it is not repeated just to find out that nothing more has come. What is still in
     // the socket wakes the read notifier again.
+    ++m_services;
     int got = enet_host_service(m_host, &event, 0);
+    QElapsedTimer sinceFlush;
+    sinceFlush.start();
     for (int i = 0; got > 0 && i < kMaxEventsPerService && alive && m_host; ++i) {
         if (!dispatch(event) || !alive || !m_host)
             break;
-        if (i % kEventsPerFlush == kEventsPerFlush - 1)
+        if (sinceFlush.nsecsElapsed() >= kFlushAfterNs) {
             flush();
+            sinceFlush.start();
+        }
         got = enet_host_check_events(m_host, &event);
     }
     if (alive) {
@@ -186,22 +212,36 @@ void EnetHost::service() {
 }
 
 bool EnetHost::dispatch(ENetEvent& event) {
+    const auto own = m_peerHandlers.constFind(event.peer);
+    const PeerHandlers* handlers = own == m_peerHandlers.cend() ? nullptr : &own.value();
     switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
-        if (onConnect)
-            onConnect(event.peer);
+        // No packet throttle: ENet would start dropping unreliable packets (and shrink the
+        // reliable window) whenever the round trip grows, and a busy server's round trip always
+        // wobbles. Positions are small and sent at a fixed rate; a dropped one only leaves the
+        // other side a frame behind, so nothing is gained by thinning them. The configure command
+        // tells the other side to do the same.
+        enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+        event.peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+        // copies: a handler may clear its own entry
+        if (const auto f = handlers ? handlers->onConnect : onConnect)
+            f(event.peer);
         break;
-    case ENET_EVENT_TYPE_DISCONNECT:
-        if (onDisconnect)
-            onDisconnect(event.peer);
+    case ENET_EVENT_TYPE_DISCONNECT: {
+        // the slot may serve another connection next: its handlers end here
+        const auto f = handlers ? handlers->onDisconnect : onDisconnect;
+        m_peerHandlers.remove(event.peer);
+        if (f)
+            f(event.peer);
         break;
+    }
     case ENET_EVENT_TYPE_RECEIVE: {
         const QByteArray payload(reinterpret_cast<const char*>(event.packet->data),
                                  qsizetype(event.packet->dataLength));
         const quint8 channel = event.channelID;
         enet_packet_destroy(event.packet);
-        if (onReceive)
-            onReceive(event.peer, channel, payload);
+        if (const auto f = handlers ? handlers->onReceive : onReceive)
+            f(event.peer, channel, payload);
         break;
     }
     case ENET_EVENT_TYPE_NONE: return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 
@@ -26,18 +27,31 @@ public:
 
     // A listening host on address:port (0 picks a free port) for up to maxPeers peers.
     bool listen(const QHostAddress& address, quint16 port, int maxPeers, int channels);
-    // A client host with one outgoing peer slot.
-    bool open(int channels);
+    // A client host with outgoing peer slots only (one for a single client; a process that runs
+    // many clients can route them all through one host and one socket).
+    bool open(int channels, int maxPeers = 1);
     bool isOpen() const { return m_host != nullptr; }
     quint16 port() const;
 
     // Starts a connection; the connect callback follows once ENet completes its handshake.
     ENetPeer* connectTo(const QHostAddress& address, quint16 port, int channels, quint32 data);
     bool send(ENetPeer* peer, quint8 channel, const QByteArray& payload, bool reliable);
-    // A polite disconnect (the peer hears of it) and an immediate one.
+    // A polite disconnect (the peer gets what was sent to it first, then hears of the disconnect)
+    // and an immediate one.
     void disconnectPeer(ENetPeer* peer);
     void resetPeer(ENetPeer* peer);
     static QHostAddress peerAddress(const ENetPeer* peer);
+
+    // Events of one peer can go to handlers of their own instead of the host-wide callbacks
+    // below, so that several owners share a host. The handlers are dropped after the peer's
+    // disconnect event, or when cleared.
+    struct PeerHandlers {
+        std::function<void(ENetPeer*)> onConnect;
+        std::function<void(ENetPeer*)> onDisconnect;
+        std::function<void(ENetPeer*, quint8 channel, const QByteArray& payload)> onReceive;
+    };
+    void setPeerHandlers(ENetPeer* peer, PeerHandlers handlers);
+    void clearPeerHandlers(ENetPeer* peer);
 
     // Test hook: sees every incoming datagram before ENet does; returning true drops it.
     void setDropFilter(std::function<bool(const QByteArray& datagram)> filter);
@@ -52,6 +66,11 @@ public:
 
     quint64 bytesSent() const;
     quint64 bytesReceived() const;
+    quint64 datagramsSent() const;
+    quint64 datagramsReceived() const;
+    // how often the host was serviced and flushed; each of them walks every peer slot
+    quint64 serviceCount() const { return m_services; }
+    quint64 flushCount() const { return m_flushes; }
 
     // Handles what is waiting; at most a bounded number of events per call.
     void service();
@@ -67,6 +86,8 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_timer = nullptr;
     std::function<bool(const QByteArray&)> m_dropFilter;
+    QHash<ENetPeer*, PeerHandlers> m_peerHandlers;
+    quint64 m_services = 0, m_flushes = 0;
     bool m_servicing = false;
     bool m_flushPending = false;
 };

@@ -7,9 +7,11 @@
 #include "server/ServerUser.h"
 
 #include <QVarLengthArray>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using kf::proto::Commands;
 using kf::proto::DataObject;
@@ -77,21 +79,67 @@ void GameRoomExtension::handlePosition(ServerRoom& room, const ServerUser& sende
     const qint64 now = m_clock();
     s.stamp = qint32(now & 0x7fffffff);
     room.states.insert(sender.id, s);
-    m_outbox.sendPayload({sender.id}, positionAnswer(room, users, now), Outbox::Route::UdpSequenced);
+    m_outbox.sendPayloadTo(sender.id, currentPositionAnswer(room, users, now), Outbox::Route::UdpSequenced);
 }
 
+namespace {
+
+// A player whose name is the clock's key "t" has no entry: the clock takes the key.
+bool hiddenByClock(const ServerUser& u) { return u.name.size() == 1 && u.name.front() == u't'; }
+
+// Overwrites the integer whose head starts at `at` when the new value needs the same width.
+bool patchInteger(QByteArray& bytes, qsizetype at, qint64 v) {
+    if (v < 0 || at < 0 || at >= bytes.size())
+        return false;
+    const quint8 lead = quint8(bytes[at]);
+    if ((lead >> 5) != 0)
+        return false;
+    const quint64 u = quint64(v);
+    const int info = lead & 0x1f;
+    const int wanted = u < 24 ? int(u) : u <= 0xff ? 24 : u <= 0xffff ? 25 : u <= 0xffffffffu ? 26 : 27;
+    if ((info < 24) != (wanted < 24) || (info >= 24 && info != wanted))
+        return false;
+    char* d = bytes.data() + at;
+    switch (info) {
+    case 24: d[1] = char(u); break;
+    case 25: qToBigEndian<quint16>(quint16(u), d + 1); break;
+    case 26: qToBigEndian<quint32>(quint32(u), d + 1); break;
+    case 27: qToBigEndian<quint64>(u, d + 1); break;
+    default: d[0] = char(u); break;
+    }
+    return true;
+}
+
+void patchDouble(QByteArray& bytes, qsizetype at, double v) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    qToBigEndian<quint64>(bits, bytes.data() + at + 1); // after the 0xfb head
+}
+
+} // namespace
+
 QByteArray GameRoomExtension::positionAnswer(const ServerRoom& room, const QHash<int, ServerUser*>& users,
-                                             qint64 now) {
-    // players with a position, in key order; a player named "t" is hidden by the clock entry
-    QVarLengthArray<std::pair<const QString*, const PlayerState*>, 4> entries;
+                                             qint64 now, PositionAnswerLayout* layout) {
+    // players with a position, in key order
+    struct Entry {
+        int uid;
+        const QString* name;
+        const PlayerState* state;
+    };
+    QVarLengthArray<Entry, 4> entries;
     for (int uid : room.users) {
         const auto it = room.states.constFind(uid);
         const ServerUser* u = users.value(uid);
-        if (it == room.states.cend() || !u || u->name == QLatin1String("t"))
+        if (it == room.states.cend() || !u || hiddenByClock(*u))
             continue;
-        entries.append({&u->name, &*it});
+        entries.append({uid, &u->name, &*it});
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return *a.name < *b.name; });
+    if (layout) {
+        layout->users.clear();
+        layout->stampAt.clear();
+        layout->numbersAt.clear();
+    }
     // {"c": "xt", "p": {"p": {name: {T, tr, x, xv, y, yv}..., "t"}, "rid", "x": "U"}}
     QByteArray out;
     out.reserve(48 + entries.size() * (80 + 16));
@@ -112,23 +160,31 @@ QByteArray GameRoomExtension::positionAnswer(const ServerRoom& room, const QHash
     const auto writeClock = [&] {
         w.latin1("t");
         w.typed(int(DataType::Long));
+        if (layout)
+            layout->clockAt = int(out.size());
         w.integer(now & 0x7fffffff);
         clockWritten = true;
     };
-    for (const auto& [name, s] : entries) {
-        if (!clockWritten && clockKey < *name)
+    for (const Entry& e : entries) {
+        if (!clockWritten && clockKey < *e.name)
             writeClock();
-        w.text(*name);
+        w.text(*e.name);
         w.typed(int(DataType::Object));
         w.map(6);
         w.latin1("T");
         w.typed(int(DataType::Int));
-        w.integer(s->stamp);
+        if (layout) {
+            layout->users.append(e.uid);
+            layout->stampAt.append(int(out.size()));
+        }
+        w.integer(e.state->stamp);
         const std::initializer_list<std::pair<const char*, double>> doubles = {
-            {"tr", s->tr}, {"x", s->x}, {"xv", s->xv}, {"y", s->y}, {"yv", s->yv}};
+            {"tr", e.state->tr}, {"x", e.state->x}, {"xv", e.state->xv}, {"y", e.state->y}, {"yv", e.state->yv}};
         for (const auto& [key, v] : doubles) {
             w.latin1(key);
             w.typed(int(DataType::Double));
+            if (layout)
+                layout->numbersAt.append(int(out.size()));
             w.real(v);
         }
     }
@@ -141,6 +197,36 @@ QByteArray GameRoomExtension::positionAnswer(const ServerRoom& room, const QHash
     w.typed(int(DataType::Utf));
     w.latin1("U");
     return out;
+}
+
+const QByteArray& GameRoomExtension::currentPositionAnswer(ServerRoom& room, const QHash<int, ServerUser*>& users,
+                                                           qint64 now) {
+    PositionAnswerLayout& layout = room.answerLayout;
+    // the same players with positions as when the layout was made? (their key order is then the same)
+    int current = 0;
+    bool same = !layout.bytes.isEmpty();
+    for (int uid : room.users) {
+        if (!same)
+            break;
+        if (!room.states.contains(uid))
+            continue;
+        const ServerUser* u = users.value(uid);
+        if (!u || hiddenByClock(*u))
+            continue;
+        ++current;
+        same = layout.users.contains(uid);
+    }
+    same = same && current == layout.users.size();
+    for (qsizetype i = 0; same && i < layout.users.size(); ++i) {
+        const PlayerState& s = *room.states.constFind(layout.users[i]);
+        same = patchInteger(layout.bytes, layout.stampAt[i], s.stamp);
+        const double numbers[5] = {s.tr, s.x, s.xv, s.y, s.yv};
+        for (int k = 0; same && k < 5; ++k)
+            patchDouble(layout.bytes, layout.numbersAt[i * 5 + k], numbers[k]);
+    }
+    if (!same || !patchInteger(layout.bytes, layout.clockAt, now & 0x7fffffff))
+        layout.bytes = positionAnswer(room, users, now, &layout);
+    return layout.bytes;
 }
 
 void GameRoomExtension::variablesChanged(ServerRoom& room) {

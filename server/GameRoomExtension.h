@@ -9,6 +9,7 @@
 #include <functional>
 
 struct PlayerState;
+struct PositionAnswerLayout;
 struct ServerRoom;
 struct ServerUser;
 
@@ -34,7 +35,13 @@ public:
     quint64 dropped() const { return m_dropped; }
 
     // The encoded "U" answer: one entry per player of the room with a position, and the clock.
-    static QByteArray positionAnswer(const ServerRoom& room, const QHash<int, ServerUser*>& users, qint64 now);
+    // With a layout, also notes where the numbers stand in it.
+    static QByteArray positionAnswer(const ServerRoom& room, const QHash<int, ServerUser*>& users, qint64 now,
+                                     PositionAnswerLayout* layout = nullptr);
+    // The same bytes, from the room's kept layout when the same players have positions and every
+    // integer keeps its width; built anew (and kept) otherwise.
+    static const QByteArray& currentPositionAnswer(ServerRoom& room, const QHash<int, ServerUser*>& users,
+                                                   qint64 now);
 
 private:
     void send(const QVector<int>& to, const ServerRoom& room, const QString& command,

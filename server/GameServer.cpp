@@ -187,26 +187,32 @@ void GameServer::send(const QVector<int>& userIds, const Message& message, Route
 
 void GameServer::sendPayload(const QVector<int>& userIds, const QByteArray& payload, Route route) {
     QByteArray frame; // the TCP form, made once on first need
-    for (int uid : userIds) {
-        Session* s = m_byUser.value(uid);
-        if (!s || s->closing)
-            continue;
-        if (route != Route::Tcp && s->peer) {
-            const bool reliable = route == Route::UdpReliable;
-            if (m_udp->send(s->peer, reliable ? Commands::ReliableChannel : Commands::SequencedChannel, payload,
-                            reliable))
-                continue;
-        }
-        if (route == Route::UdpSequenced && !s->peer)
-            continue; // position answers are worth nothing late
-        if (frame.isEmpty()) {
-            frame.reserve(payload.size() + 4);
-            frame.resize(4);
-            qToBigEndian<quint32>(quint32(payload.size()), frame.data());
-            frame += payload;
-        }
-        writeFrame(s, frame);
+    for (int uid : userIds)
+        sendPayload(m_byUser.value(uid), payload, route, frame);
+}
+
+void GameServer::sendPayloadTo(int userId, const QByteArray& payload, Route route) {
+    QByteArray frame;
+    sendPayload(m_byUser.value(userId), payload, route, frame);
+}
+
+void GameServer::sendPayload(Session* s, const QByteArray& payload, Route route, QByteArray& frame) {
+    if (!s || s->closing)
+        return;
+    if (route != Route::Tcp && s->peer) {
+        const bool reliable = route == Route::UdpReliable;
+        if (m_udp->send(s->peer, reliable ? Commands::ReliableChannel : Commands::SequencedChannel, payload, reliable))
+            return;
     }
+    if (route == Route::UdpSequenced && !s->peer)
+        return; // position answers are worth nothing late
+    if (frame.isEmpty()) {
+        frame.reserve(payload.size() + 4);
+        frame.resize(4);
+        qToBigEndian<quint32>(quint32(payload.size()), frame.data());
+        frame += payload;
+    }
+    writeFrame(s, frame);
 }
 
 void GameServer::closeLater(Session* s, const QString& why) {

@@ -55,6 +55,7 @@ public:
 
     void send(const QVector<int>& userIds, const kf::proto::Message& message, Route route) override;
     void sendPayload(const QVector<int>& userIds, const QByteArray& payload, Route route) override;
+    void sendPayloadTo(int userId, const QByteArray& payload, Route route) override;
 
     // Idle, login and handshake time-outs, and the zone's invitations; runs every 250 ms.
     void housekeeping();
@@ -79,6 +80,7 @@ private:
     void handleFrame(Session* s, const QByteArray& payload);
     void onLogin(Session* s, const kf::proto::Message& m);
     void writeFrame(Session* s, const QByteArray& frame);
+    void sendPayload(Session* s, const QByteArray& payload, Route route, QByteArray& frame);
     void closeLater(Session* s, const QString& why);
     void close(int sessionId);
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVector>
 
 struct ServerUser;
@@ -13,6 +14,16 @@ struct ServerUser;
 struct PlayerState {
     double x = 0, y = 0, xv = 0, yv = 0, tr = 0;
     qint32 stamp = 0;
+};
+
+// A match room's last "U" answer and where its numbers stand in it, so that the next answer only
+// rewrites the numbers while the same players have positions.
+struct PositionAnswerLayout {
+    QVarLengthArray<int, 4> users; // the entries' users, in the answer's key order
+    QVarLengthArray<int, 4> stampAt;
+    QVarLengthArray<int, 20> numbersAt; // five doubles per entry: tr, x, xv, y, yv
+    int clockAt = -1;
+    QByteArray bytes;
 };
 
 // A room: the lobby or a match room of a room group, with its users in joining order.
@@ -29,6 +40,7 @@ struct ServerRoom {
     // match rooms: the start announced once, and each player's latest state by user id
     bool startAnnounced = false;
     QHash<int, PlayerState> states;
+    PositionAnswerLayout answerLayout;
 
     bool contains(int userId) const { return users.contains(userId); }
     // {"id", "n", "grp", "game", "maxu", "users": object array (the first `listLimit`), "vars"}

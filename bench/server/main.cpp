@@ -1,9 +1,10 @@
 // bench_server: load on one kestrel-server core, loopback only, bounded in count and time.
-//   bench_server [--players N] [--procs K] [--ramp-ms R] [--match-ms M] [--idle S] [--idle-procs J]
+//   bench_server [--players N] [--procs K] [--ramp-ms R] [--match-ms M] [--events-per-s E] [--idle S]
+//                [--idle-procs J]
 // The server runs in this process, on its one thread; everything else runs in child processes so
 // that the figures are the server's:
 // 1. N players in N/2 running matches (K kestrel-bot processes, pair role, started over R ms), each sending a position
-//    60 times a second and gameplay events. Prints requests per second, the relay delay measured
+//    60 times a second and E gameplay events a second (4 by default). Prints requests per second, the relay delay measured
 //    at the server (request taken off the UDP channel to the flush that sends its answer) and bot
 //    to bot (gameplay events), the server's CPU use (one core = 100 %) and bytes per second per
 //    player each way, over the steady part of the matches.
@@ -24,7 +25,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <ctime>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -35,10 +40,19 @@
 
 namespace {
 
+double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// the part of the CPU time spent in the kernel (socket calls, loopback delivery)
+double systemSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return seconds(u.ru_stime);
 }
 
 QString rss() {
@@ -144,6 +158,65 @@ int idleClient(quint16 port, int count, int holdMs) {
     return 0;
 }
 
+// What one small datagram costs the kernel of this machine on loopback, in CPU time of the thread
+// that sends or receives it (a loopback send also delivers the datagram to its socket). Measured
+// with plain sockets, so that it is the floor under any server's figures here.
+struct LoopbackCost {
+    double sendUs = 0, receiveUs = 0;
+};
+
+double threadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+LoopbackCost measureLoopback(int datagrams, int bytes) {
+    constexpr int kSockets = 64;
+    std::vector<int> sockets;
+    std::vector<sockaddr_in> addresses;
+    for (int i = 0; i < kSockets; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        const int big = 4 << 20;
+        if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big) != 0 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
+        sockets.push_back(fd);
+        addresses.push_back(a);
+    }
+    const int out = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    LoopbackCost cost;
+    if (out >= 0 && !sockets.empty()) {
+        const std::vector<char> payload(size_t(std::clamp(bytes, 1, 1400)), 'k');
+        int sent = 0, received = 0;
+        const double t0 = threadCpuUs();
+        for (int i = 0; i < datagrams; ++i) {
+            const sockaddr_in& to = addresses[size_t(i) % addresses.size()];
+            sent += ::sendto(out, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0;
+        }
+        const double t1 = threadCpuUs();
+        char buf[2048];
+        for (int fd : sockets)
+            while (::recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0)
+                ++received;
+        const double t2 = threadCpuUs();
+        cost = {(t1 - t0) / std::max(1, sent), (t2 - t1) / std::max(1, received)};
+    }
+    if (out >= 0)
+        ::close(out);
+    for (int fd : sockets)
+        ::close(fd);
+    return cost;
+}
+
 // A child process whose output goes to a file, so that it adds nothing to the server's event loop.
 struct Child {
     qint64 pid = 0;
@@ -182,10 +255,27 @@ Child spawn(const QString& program, const QStringList& arguments, const QString&
     return c;
 }
 
+// Counters read every 250 ms; the steady figures are sums of differences of neighbouring samples.
 struct Sample {
-    qint64 ms = 0;
-    double cpu = 0;
-    quint64 messages = 0, bytesUp = 0, bytesDown = 0;
+    double ms = 0, cpu = 0, system = 0;
+    double messages = 0, bytesUp = 0, bytesDown = 0, datagramsUp = 0, datagramsDown = 0, services = 0, flushes = 0;
+
+    Sample& operator+=(const Sample& o) {
+        double* a = &ms;
+        const double* b = &o.ms;
+        for (size_t i = 0; i < sizeof(Sample) / sizeof(double); ++i)
+            a[i] += b[i];
+        return *this;
+    }
+    Sample operator-(const Sample& o) const {
+        Sample d = *this;
+        double* a = &d.ms;
+        const double* b = &o.ms;
+        for (size_t i = 0; i < sizeof(Sample) / sizeof(double); ++i)
+            a[i] -= b[i];
+        return d;
+    }
+    double rate() const { return messages / std::max(1.0, ms); }
 };
 
 } // namespace
@@ -203,6 +293,9 @@ int main(int argc, char** argv) {
     const int matchMs = std::clamp(option(args, "--match-ms", 8000), 1000, 120000);
     int idle = std::clamp(option(args, "--idle", 20000), 0, 100000);
     const int idleProcs = std::clamp(option(args, "--idle-procs", 4), 1, 64);
+    // gameplay events per player and second: shots, hits and pick-ups come a few times a second
+    const int eventsPerSecond = std::clamp(option(args, "--events-per-s", 4), 0, 60);
+    const int events = std::min(255, int(qint64(eventsPerSecond) * matchMs / 1000));
 
     const rlim_t files = raiseFileLimit(rlim_t(idle + players) + 256);
     std::printf("bench_server: open-file limit %llu\n", (unsigned long long)files);
@@ -225,6 +318,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString tcp = QString::number(server.tcpPort()), udp = QString::number(server.udpPort());
+    const LoopbackCost loopback = measureLoopback(20000, 180);
+    std::printf("bench_server: this machine's loopback: %.2f us to send a datagram of 180 bytes, %.2f us to receive "
+                "one (CPU of the calling thread)\n",
+                loopback.sendUs, loopback.receiveUs);
     std::vector<quint32> relay;
     relay.reserve(size_t(players) * size_t(matchMs) / 1000 * 70);
     server.setRelayTimeSink(&relay);
@@ -239,12 +336,12 @@ int main(int argc, char** argv) {
     // lobby entries from every player logging in at once.
     const int processCount = players / perProc;
     bots.reserve(size_t(processCount));
+    const QStringList botArguments = {"--tcp-port", tcp, "--udp-port", udp, "--role", "pair", "--count",
+                                QString::number(perProc), "--events", QString::number(events), "--match-ms",
+                                QString::number(matchMs), "--timeout-ms", QString::number(matchMs + 30000)};
     for (int i = 0; i < processCount; ++i)
         QTimer::singleShot(rampMs * i / processCount, [&, i] {
-            bots.push_back(spawn(QStringLiteral(KF_BINARY_DIR "/tools/bot/kestrel-bot"),
-                                 {"--tcp-port", tcp, "--udp-port", udp, "--role", "pair", "--count",
-                                  QString::number(perProc), "--events", "200", "--match-ms",
-                                  QString::number(matchMs), "--timeout-ms", QString::number(matchMs + 30000)},
+            bots.push_back(spawn(QStringLiteral(KF_BINARY_DIR "/tools/bot/kestrel-bot"), botArguments,
                                  scratch + QStringLiteral("-bot%1.txt").arg(i)));
         });
     std::printf("bench_server: %d bot processes of %d players started over a ramp of %d ms\n", processCount,
@@ -252,9 +349,11 @@ int main(int argc, char** argv) {
     std::vector<Sample> samples;
     const auto sample = [&] {
         const auto& st = server.stats();
-        samples.push_back({wall.elapsed(), cpuSeconds(), st.tcpMessagesIn + st.udpMessagesIn,
-                           st.tcpBytesIn + server.udpHost().bytesReceived(),
-                           st.tcpBytesOut + server.udpHost().bytesSent()});
+        const auto& udp = server.udpHost();
+        samples.push_back({double(wall.elapsed()), cpuSeconds(), systemSeconds(),
+                           double(st.tcpMessagesIn + st.udpMessagesIn), double(st.tcpBytesIn + udp.bytesReceived()),
+                           double(st.tcpBytesOut + udp.bytesSent()), double(udp.datagramsReceived()),
+                           double(udp.datagramsSent()), double(udp.serviceCount()), double(udp.flushCount())});
     };
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, sample);
@@ -287,30 +386,29 @@ int main(int argc, char** argv) {
         if (!out.contains(QRegularExpression("ok=(\\d+)")) || num("ok") != num("bots"))
             std::printf("bench_server: bot process: %s\n", qPrintable(out));
     }
-    // the steady part: the samples whose request rate is within 10 % of the highest
-    double peak = 0;
+    // The steady part: the intervals whose request rate is at least 85 % of the typical rate of the
+    // busy part (the upper quartile of all intervals), which leaves out the ramp and the ends.
+    std::vector<Sample> intervals;
     for (size_t i = 1; i < samples.size(); ++i)
-        peak = std::max(peak, double(samples[i].messages - samples[i - 1].messages) /
-                                  std::max<qint64>(1, samples[i].ms - samples[i - 1].ms));
-    double steadyMs = 0, steadyCpu = 0, steadyMsgs = 0, steadyUp = 0, steadyDown = 0;
-    for (size_t i = 1; i < samples.size(); ++i) {
-        const Sample &a = samples[i - 1], &b = samples[i];
-        const double dt = double(std::max<qint64>(1, b.ms - a.ms));
-        if (double(b.messages - a.messages) / dt < 0.9 * peak)
-            continue;
-        steadyMs += dt;
-        steadyCpu += b.cpu - a.cpu;
-        steadyMsgs += double(b.messages - a.messages);
-        steadyUp += double(b.bytesUp - a.bytesUp);
-        steadyDown += double(b.bytesDown - a.bytesDown);
-    }
-    const double steadyS = std::max(0.001, steadyMs / 1000.0);
+        intervals.push_back(samples[i] - samples[i - 1]);
+    std::vector<double> rates;
+    for (const Sample& d : intervals)
+        rates.push_back(d.rate());
+    std::sort(rates.begin(), rates.end());
+    const double typical = rates.empty() ? 0 : rates[rates.size() * 3 / 4];
+    Sample steady;
+    for (const Sample& d : intervals)
+        if (d.rate() >= 0.85 * typical)
+            steady += d;
+    const double steadyS = std::max(0.001, steady.ms / 1000.0);
+    const double perS = 1.0 / steadyS;
     const double allCpu = samples.back().cpu - samples.front().cpu;
     std::printf("bench_server: players %d (%d finished their script) in %d bot processes, match %d ms\n", total, ok,
                 int(bots.size()), matchMs);
-    std::printf("bench_server: steady %.1f s: %.0f requests/s, server CPU %.1f %% of one core (%.1f %% over the "
-                "whole %.1f s incl. set-up)\n",
-                steadyS, steadyMsgs / steadyS, 100.0 * steadyCpu / steadyS,
+    std::printf("bench_server: steady %.1f s: %.0f requests/s, server CPU %.1f %% of one core (%.1f %% of it in the "
+                "kernel; %.1f %% over the whole %.1f s incl. set-up)\n",
+                steadyS, steady.messages * perS, 100.0 * steady.cpu * perS,
+                100.0 * steady.system / std::max(1e-9, steady.cpu),
                 100.0 * allCpu / std::max(0.001, double(wall.elapsed()) / 1000.0), double(wall.elapsed()) / 1000.0);
     std::printf("bench_server: relay at the server (receive to send) over %zu requests: p50 %.3f ms, p99 %.3f ms, "
                 "max %.3f ms\n",
@@ -319,8 +417,17 @@ int main(int argc, char** argv) {
     std::printf("bench_server: gameplay relay bot to bot: p50 %.3f ms (mean over processes), p99 %.3f ms (worst "
                 "process)\n",
                 double(sumP50) / std::max<size_t>(1, bots.size()) / 1000.0, double(worstP99) / 1000.0);
-    std::printf("bench_server: per player %.0f B/s up, %.0f B/s down (steady part, at the server)\n",
-                steadyUp / std::max(1, players) / steadyS, steadyDown / std::max(1, players) / steadyS);
+    std::printf("bench_server: per player %.0f B/s up, %.0f B/s down (steady part, at the server); UDP datagrams "
+                "%.0f/s in, %.0f/s out; ENet services %.0f/s, flushes %.0f/s\n",
+                steady.bytesUp * perS / std::max(1, players), steady.bytesDown * perS / std::max(1, players),
+                steady.datagramsUp * perS, steady.datagramsDown * perS, steady.services * perS,
+                steady.flushes * perS);
+    // what the kernel alone costs for the datagrams the server moved, at this machine's prices
+    const double floorShare =
+        (steady.datagramsUp * loopback.receiveUs + steady.datagramsDown * loopback.sendUs) * perS / 1e6;
+    std::printf("bench_server: the kernel's share of these datagrams at the prices above: %.1f %% of a core; the "
+                "server's own work: %.2f us per request\n",
+                100.0 * floorShare, (steady.cpu - steady.system) / std::max(1.0, steady.messages) * 1e6);
     bots.clear();
     relay = {};
 

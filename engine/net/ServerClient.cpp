@@ -335,22 +335,26 @@ bool ServerClient::sendEncodedPosition(const QByteArray& payload) {
 void ServerClient::initUdp() {
     if (!isLoggedIn() || m_udp)
         return;
-    m_udp = new proto::EnetHost(this);
-    if (!m_udp->open(Commands::ChannelCount)) {
-        udpFailed(QStringLiteral("cannot open a UDP socket"));
-        return;
+    if (m_sharedUdp) {
+        m_udp = m_sharedUdp;
+    } else {
+        m_udp = new proto::EnetHost(this);
+        if (!m_udp->open(Commands::ChannelCount)) {
+            udpFailed(QStringLiteral("cannot open a UDP socket"));
+            return;
+        }
+        if (m_dropFilter)
+            m_udp->setDropFilter(m_dropFilter);
     }
-    if (m_dropFilter)
-        m_udp->setDropFilter(m_dropFilter);
-    m_udp->onConnect = [this](ENetPeer* p) { onUdpConnect(p); };
-    m_udp->onDisconnect = [this](ENetPeer* p) { onUdpDisconnect(p); };
-    m_udp->onReceive = [this](ENetPeer*, quint8, const QByteArray& b) { onUdpReceive(b); };
     m_peer = m_udp->connectTo(QHostAddress(m_config.udpIp), m_config.udpPort, Commands::ChannelCount,
                               quint32(m_me.id));
     if (!m_peer) {
         udpFailed(QStringLiteral("cannot reach the UDP channel"));
         return;
     }
+    m_udp->setPeerHandlers(m_peer, {[this](ENetPeer* p) { onUdpConnect(p); },
+                                    [this](ENetPeer* p) { onUdpDisconnect(p); },
+                                    [this](ENetPeer*, quint8, const QByteArray& b) { onUdpReceive(b); }});
     startTimer(m_udpTimer, m_timeouts.udpMs, [this] { udpFailed(QStringLiteral("UDP set-up timed out")); });
 }
 
@@ -403,12 +407,12 @@ void ServerClient::closeUdp() {
     stopTimer(m_udpTimer);
     m_udpReady = false;
     if (m_udp) {
-        if (m_peer)
+        if (m_peer) {
+            m_udp->clearPeerHandlers(m_peer);
             m_udp->disconnectPeer(m_peer);
-        m_udp->onConnect = nullptr;
-        m_udp->onDisconnect = nullptr;
-        m_udp->onReceive = nullptr;
-        m_udp->deleteLater();
+        }
+        if (m_udp != m_sharedUdp)
+            m_udp->deleteLater();
         m_udp = nullptr;
     }
     m_peer = nullptr;
@@ -416,12 +420,14 @@ void ServerClient::closeUdp() {
 
 void ServerClient::setUdpDropFilter(std::function<bool(const QByteArray&)> filter) {
     m_dropFilter = std::move(filter);
-    if (m_udp)
+    if (m_udp && m_udp != m_sharedUdp)
         m_udp->setDropFilter(m_dropFilter);
 }
 
-quint64 ServerClient::udpBytesSent() const { return m_udp ? m_udp->bytesSent() : 0; }
-quint64 ServerClient::udpBytesReceived() const { return m_udp ? m_udp->bytesReceived() : 0; }
+quint64 ServerClient::udpBytesSent() const { return m_udp && m_udp != m_sharedUdp ? m_udp->bytesSent() : 0; }
+quint64 ServerClient::udpBytesReceived() const {
+    return m_udp && m_udp != m_sharedUdp ? m_udp->bytesReceived() : 0;
+}
 
 // ---- lookups ------------------------------------------------------------------------------
 

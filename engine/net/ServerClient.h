@@ -23,6 +23,7 @@
 #include "engine/net/ClientConfig.h"
 #include "engine/net/NetEvent.h"
 #include "engine/net/RoomSettings.h"
+#include "protocol/EnetHost.h"
 #include "protocol/FrameReader.h"
 #include "protocol/Message.h"
 
@@ -40,10 +41,6 @@ class QTimer;
 typedef struct _ENetPeer ENetPeer;
 
 namespace kf {
-
-namespace proto {
-class EnetHost;
-}
 
 class ServerClient : public QObject, public EventDispatcher {
     Q_OBJECT
@@ -72,6 +69,10 @@ public:
     void disconnectFromServer();
     void login(const QString& zone, const QString& userName = {}, const QString& password = {});
     void initUdp();
+    // For processes that run many clients: the UDP channel goes through this host (one socket for
+    // all of them) instead of a host of its own. Set before initUdp. The byte counts of a shared
+    // channel are the host's, not this client's, so udpBytes* report 0 for it.
+    void setSharedUdpHost(proto::EnetHost* host) { m_sharedUdp = host; }
 
     void joinRoom(const QString& name);
     void createRoom(const RoomSettings& settings);
@@ -154,6 +155,7 @@ private:
     QTimer* m_keepAlive = nullptr;
 
     proto::EnetHost* m_udp = nullptr;
+    QPointer<proto::EnetHost> m_sharedUdp;
     ENetPeer* m_peer = nullptr;
     bool m_udpReady = false;
     QString m_udpKey;

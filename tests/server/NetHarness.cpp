@@ -77,11 +77,12 @@ kf::ClientConfig NetHarness::clientConfig() const {
     return c;
 }
 
-TestPlayer NetHarness::player(bool udp, bool lobby) {
+TestPlayer NetHarness::player(bool udp, bool lobby, kf::proto::EnetHost* sharedUdp) {
     TestPlayer p;
     p.client = std::make_unique<kf::ServerClient>();
     p.events = std::make_unique<EventRecorder>(*p.client);
     p->setConfig(clientConfig());
+    p->setSharedUdpHost(sharedUdp);
     p->connectToServer();
     if (!p.events->waitFor(NetEvent::CONNECTION))
         return p;

@@ -44,9 +44,9 @@ public:
     std::unique_ptr<GameServer> server;
 
     bool start();
-    // A client that is connected and logged in; with `udp` its UDP channel is up, with `lobby` it
-    // stands in the lobby.
-    TestPlayer player(bool udp = false, bool lobby = true);
+    // A client that is connected and logged in; with `udp` its UDP channel is up (through
+    // `sharedUdp` when given), with `lobby` it stands in the lobby.
+    TestPlayer player(bool udp = false, bool lobby = true, kf::proto::EnetHost* sharedUdp = nullptr);
     kf::ClientConfig clientConfig() const;
     // Challenger `a` invites `b` to a match room named `room` and creates the room.
     bool challenge(TestPlayer& a, TestPlayer& b, const QString& room);

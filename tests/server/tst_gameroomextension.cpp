@@ -70,6 +70,57 @@ private slots:
         QCOMPARE(bytes.toHex(), expected.toHex());
         QVERIFY(Message::decode(bytes).has_value());
     }
+
+    // The kept answer is rewritten in place; whatever happens between two answers it must come
+    // out as the answer built anew.
+    void keptAnswerFollowsTheRoom() {
+        std::vector<std::unique_ptr<ServerUser>> owned;
+        QHash<int, ServerUser*> users;
+        for (const QString& n : {QStringLiteral("Guest#7"), QStringLiteral("Alf"), QStringLiteral("t"),
+                                 QStringLiteral("Guest#10")}) {
+            owned.push_back(std::make_unique<ServerUser>());
+            owned.back()->id = 20 + int(owned.size());
+            owned.back()->name = n;
+            users.insert(owned.back()->id, owned.back().get());
+        }
+        ServerRoom room;
+        room.id = 5;
+        room.users = {21, 22};
+        qint64 now = 10;
+        const auto check = [&](const char* step) {
+            const QByteArray kept = GameRoomExtension::currentPositionAnswer(room, users, now);
+            const QByteArray fresh = GameRoomExtension::positionAnswer(room, users, now);
+            if (kept != fresh)
+                QFAIL(qPrintable(QStringLiteral("%1: %2 != %3").arg(step, kept.toHex(), fresh.toHex())));
+        };
+        check("nobody has a position");
+        room.states.insert(21, PlayerState{1, 2, 3, 4, 5, 7});
+        check("one has");
+        room.states.insert(22, PlayerState{-1, 0.5, 0, 0, 3.25, 8});
+        check("both have");
+        room.states[21].x = 99.5;
+        room.states[22].stamp = 23;
+        now = 20;
+        check("numbers change, same widths");
+        room.states[22].stamp = 24;
+        check("a stamp grows out of the head byte");
+        room.states[21].stamp = 70000;
+        now = 0x7fffffff + qint64(12);
+        check("a stamp and the clock take more bytes");
+        room.states[21].stamp = 3;
+        now = 0x1'0000'0000LL + 5;
+        check("and fewer again");
+        room.users.append(23); // "t": hidden behind the clock
+        room.states.insert(23, PlayerState{});
+        check("a player named t");
+        room.users.removeAll(21);
+        room.states.remove(21);
+        room.users.append(24);
+        room.states.insert(24, PlayerState{4, 4, 4, 4, 4, 4});
+        check("one left and another came");
+        room.states[24].yv = -0.0;
+        check("negative zero");
+    }
 };
 
 QTEST_GUILESS_MAIN(TstGameRoomExtension)

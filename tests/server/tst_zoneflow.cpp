@@ -2,6 +2,7 @@
 
 #include "protocol/Codec.h"
 #include "protocol/Commands.h"
+#include "protocol/EnetHost.h"
 
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -80,6 +81,8 @@ private slots:
     void rateLimitPerSession();
     void droppedDatagramsStillDeliverEveryEventInOrder();
     void udpSetUpEndsInBoundedTime();
+    void forgedUdpHelloRefused();
+    void clientsSharingOneUdpHost();
 
 private:
     std::unique_ptr<NetHarness> h;
@@ -499,6 +502,68 @@ void TstZoneFlow::udpSetUpEndsInBoundedTime() {
     a->initUdp();
     QVERIFY(a.events->waitFor(NetEvent::UDP_INIT, 2, 3000));
     QVERIFY(a.events->last(NetEvent::UDP_INIT).success);
+}
+
+// A datagram peer that claims another user's session: with a wrong key, or the right user id and
+// no key, it is refused and cut off, and the real user's own set-up still works afterwards.
+void TstZoneFlow::forgedUdpHelloRefused() {
+    TestPlayer victim = h->player(false, false);
+    for (const QString& key : {QStringLiteral("00112233445566778899aabbccddeeff"), QString()}) {
+        kf::proto::EnetHost forger;
+        QVERIFY(forger.open(kf::proto::Commands::ChannelCount));
+        QStringList got;
+        bool cut = false;
+        forger.onReceive = [&](ENetPeer*, quint8, const QByteArray& b) {
+            if (auto m = Message::decode(b))
+                got << m->command;
+        };
+        forger.onDisconnect = [&](ENetPeer*) { cut = true; };
+        forger.onConnect = [&](ENetPeer* peer) {
+            DataObject hello;
+            hello.putInt("uid", victim.id());
+            if (!key.isNull())
+                hello.putUtf("key", key);
+            forger.send(peer, kf::proto::Commands::ReliableChannel, Message{kf::proto::Commands::UdpHello, hello}.encode(),
+                        true);
+        };
+        QVERIFY(forger.connectTo(QHostAddress::LocalHost, h->server->udpPort(), kf::proto::Commands::ChannelCount, 0));
+        QVERIFY(QTest::qWaitFor([&] { return cut; }, 5000));
+        QCOMPARE(got, QStringList{kf::proto::Commands::UdpError});
+    }
+    victim->initUdp();
+    QVERIFY(victim.events->waitFor(NetEvent::UDP_INIT));
+    QVERIFY(victim.events->last(NetEvent::UDP_INIT).success);
+}
+
+// Processes that run many clients send them all through one UDP host: each client still gets
+// only its own answers, and one leaving does not take the channel from the others.
+void TstZoneFlow::clientsSharingOneUdpHost() {
+    kf::proto::EnetHost shared;
+    QVERIFY(shared.open(kf::proto::Commands::ChannelCount, 4));
+    TestPlayer a = h->player(true, true, &shared), b = h->player(true, true, &shared);
+    QVERIFY(a->isUdpReady() && b->isUdpReady());
+    QVERIFY(h->challenge(a, b, "match-shared"));
+    QVERIFY(h->accept(b, a, "match-shared"));
+    DataObject u;
+    for (const char* k : {"y", "xv", "yv", "tr"})
+        u.putDouble(k, 0);
+    u.putDouble("x", 1);
+    a->sendRoomExtensionRequest("U", u, true);
+    u.putDouble("x", 2);
+    b->sendRoomExtensionRequest("U", u, true);
+    QVERIFY(a.events->waitForResponse("U"));
+    QVERIFY(b.events->waitForResponse("U"));
+    QTest::qWait(100);
+    QCOMPARE(a.events->responses("U").size(), size_t(1));
+    QCOMPARE(b.events->responses("U").size(), size_t(1));
+    QCOMPARE(b.events->responses("U").back().params.getObject(b.name()).getDouble("x"), 2.0);
+    QCOMPARE(a->udpBytesSent(), quint64(0)); // the host's bytes, not the client's
+    a->disconnectFromServer();
+    u.putDouble("x", 3);
+    b->sendRoomExtensionRequest("U", u, true);
+    QVERIFY(b.events->waitForResponse("U", 2));
+    QVERIFY(b->isUdpReady());
+    QCOMPARE(b.events->responses("U").back().params.getObject(b.name()).getDouble("x"), 3.0);
 }
 
 QTEST_GUILESS_MAIN(TstZoneFlow)

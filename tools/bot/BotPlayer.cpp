@@ -1,7 +1,5 @@
 #include "BotPlayer.h"
 
-#include <QTimer>
-
 #include <chrono>
 
 using kf::NetEvent;
@@ -15,9 +13,11 @@ qint64 nowUs() {
 }
 } // namespace
 
-BotPlayer::BotPlayer(const kf::ClientConfig& config, const Script& script, QObject* parent)
+BotPlayer::BotPlayer(const kf::ClientConfig& config, const Script& script, kf::proto::EnetHost* sharedUdp,
+                     QObject* parent)
     : QObject(parent), m_script(script) {
     m_client.setConfig(config);
+    m_client.setSharedUdpHost(sharedUdp);
     for (const QString& t : {NetEvent::CONNECTION, NetEvent::CONNECTION_LOST, NetEvent::LOGIN, NetEvent::LOGIN_ERROR,
                              NetEvent::UDP_INIT, NetEvent::ROOM_JOIN, NetEvent::ROOM_JOIN_ERROR,
                              NetEvent::ROOM_CREATION_ERROR, NetEvent::INVITATION, NetEvent::INVITATION_REPLY,
@@ -141,20 +141,21 @@ void BotPlayer::beginMatch() {
     m_playing = true;
     m_matchStart = nowUs();
     m_position = std::make_unique<PositionTemplate>(m_client.lastJoinedRoom().id);
-    m_frame = new QTimer(this);
-    m_frame->setTimerType(Qt::PreciseTimer);
-    connect(m_frame, &QTimer::timeout, this, &BotPlayer::tick);
-    m_frame->start(1000 / 60);
 }
 
 void BotPlayer::tick() {
+    if (!m_playing)
+        return;
     const qint64 elapsedMs = (nowUs() - m_matchStart) / 1000;
-    const double x = 100 + m_frameCount % 500;
-    // the encoded request with this frame's numbers; the general path while UDP is not up
-    const int sc = m_frameCount % 1000;
-    if (!m_client.sendEncodedPosition(m_position->fill(x, sc, int(elapsedMs))))
-        m_client.sendRoomExtensionRequest("U", PositionTemplate::params(x, sc, int(elapsedMs)), true);
-    ++m_frameCount;
+    // 60 positions a second, whatever the timer's own rate (it ticks a little faster)
+    if (qint64(m_frameCount) * 1000 <= elapsedMs * 60) {
+        const double x = 100 + m_frameCount % 500;
+        // the encoded request with this frame's numbers; the general path while UDP is not up
+        const int sc = m_frameCount % 1000;
+        if (!m_client.sendEncodedPosition(m_position->fill(x, sc, int(elapsedMs))))
+            m_client.sendRoomExtensionRequest("U", PositionTemplate::params(x, sc, int(elapsedMs)), true);
+        ++m_frameCount;
+    }
     // gameplay events spread evenly over the match
     while (m_sent < m_script.events && elapsedMs * m_script.events >= qint64(m_sent) * m_script.matchMs) {
         DataObject cc;
@@ -164,7 +165,6 @@ void BotPlayer::tick() {
         ++m_sent;
     }
     if (elapsedMs >= m_script.matchMs && m_sent >= m_script.events) {
-        m_frame->stop();
         m_playing = false;
         if (m_received >= m_script.events)
             finish();
@@ -177,8 +177,7 @@ void BotPlayer::fail(const QString& why) {
     m_failure = why;
     m_ok = false;
     m_finished = true;
-    if (m_frame)
-        m_frame->stop();
+    m_playing = false;
     emit done();
 }
 

@@ -8,8 +8,6 @@
 
 #include <memory>
 
-class QTimer;
-
 // One scripted player: logs in, joins the lobby, challenges a given user or accepts the first
 // challenge, plays a match (a position every 1/60 s, `events` gameplay events spread over the
 // match) and checks that the opponent's events all arrived, in order.
@@ -24,7 +22,9 @@ public:
         QString roomName;
     };
 
-    BotPlayer(const kf::ClientConfig& config, const Script& script, QObject* parent = nullptr);
+    // With a shared host the bot's UDP channel goes through it (see ServerClient::setSharedUdpHost).
+    BotPlayer(const kf::ClientConfig& config, const Script& script, kf::proto::EnetHost* sharedUdp = nullptr,
+              QObject* parent = nullptr);
 
     void start();
     // The match room a challenger creates, with its thirteen persistent variables.
@@ -35,6 +35,10 @@ public:
     int userId() const { return m_client.mySelf().id; }
     bool inLobby() const { return m_inLobby; }
     bool finished() const { return m_finished; }
+    // Playing bots send one frame per tick; the process drives all of them from one frame timer,
+    // so that a frame's requests leave together.
+    bool playing() const { return m_playing; }
+    void tick();
     bool ok() const { return m_ok; }
     const QString& failure() const { return m_failure; }
     int received() const { return m_received; }
@@ -52,13 +56,11 @@ signals:
 private:
     void onEvent(kf::Event& e);
     void beginMatch();
-    void tick();
     void fail(const QString& why);
     void finish();
 
     kf::ServerClient m_client;
     Script m_script;
-    QTimer* m_frame = nullptr;
     bool m_inLobby = false;
     bool m_ready = false;
     bool m_playing = false;

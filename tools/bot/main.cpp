@@ -7,6 +7,8 @@
 // Prints one summary line; exits 0 when every bot finished its script.
 
 #include "BotPlayer.h"
+#include "protocol/Commands.h"
+#include "protocol/EnetHost.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,6 +48,12 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
 
+    // one UDP socket for every bot of the process: a frame's answers wake the process once
+    kf::proto::EnetHost udp;
+    if (!udp.open(kf::proto::Commands::ChannelCount, count)) {
+        std::fprintf(stderr, "kestrel-bot: cannot open a UDP socket\n");
+        return 1;
+    }
     std::vector<std::unique_ptr<BotPlayer>> bots;
     std::vector<BotPlayer*> challengers, acceptors;
     for (int i = 0; i < count; ++i) {
@@ -57,7 +65,7 @@ int main(int argc, char** argv) {
         else
             s.role = BotPlayer::Role::Challenger;
         s.roomName = QStringLiteral("bot-%1-%2").arg(QCoreApplication::applicationPid()).arg(i);
-        bots.push_back(std::make_unique<BotPlayer>(config, s));
+        bots.push_back(std::make_unique<BotPlayer>(config, s, &udp));
         (s.role == BotPlayer::Role::Acceptor ? acceptors : challengers).push_back(bots.back().get());
     }
 
@@ -67,7 +75,7 @@ int main(int argc, char** argv) {
     auto report = [&](bool timedOut) {
         int ok = 0, received = 0;
         bool ordered = true;
-        quint64 out = 0, in = 0;
+        quint64 out = udp.bytesSent(), in = udp.bytesReceived();
         std::vector<qint64> delays;
         QString firstFailure;
         for (const auto& b : bots) {
@@ -119,6 +127,14 @@ int main(int argc, char** argv) {
         }
     });
     matchmaker.start(20);
+
+    QTimer frame;
+    frame.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&frame, &QTimer::timeout, [&] {
+        for (const auto& b : bots)
+            b->tick();
+    });
+    frame.start(1000 / 60);
 
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
