@@ -31,15 +31,20 @@ constexpr int kMaxEventsPerService = 4096;
 // that the first of a large batch does not wait for the whole batch; a flush walks every peer
 // slot, so not after each event.
 constexpr qint64 kFlushAfterNs = 250'000;
-// Socket buffers asked for (the kernel caps them at its own maximum): a listening host takes a
-// datagram from every player 60 times a second, and a short stall must not overflow the queue.
-constexpr int kListenBufferBytes = 4 * 1024 * 1024;
+// Socket buffers asked for by hosts with many peers (the kernel caps them at its own maximum): a
+// server takes a datagram from every player 60 times a second, and a short stall must not
+// overflow the queue.
+constexpr int kBufferBytes = 4 * 1024 * 1024;
+// Free slots kept above the highest one in use (see fitPeerWindow).
+constexpr size_t kPeerWindowHeadroom = 8;
 } // namespace
 
 EnetHost::EnetHost(QObject* parent) : QObject(parent) { initializeOnce(); }
 
 EnetHost::~EnetHost() {
     if (m_host) {
+        if (m_peerLimit)
+            m_host->peerCount = m_peerLimit;
         hosts().remove(m_host);
         enet_host_destroy(m_host);
     }
@@ -52,8 +57,10 @@ bool EnetHost::listen(const QHostAddress& address, quint16 port, int maxPeers, i
     m_host = enet_host_create(&addr, size_t(maxPeers), size_t(channels), 0, 0);
     if (!m_host)
         return false;
-    enet_socket_set_option(m_host->socket, ENET_SOCKOPT_RCVBUF, kListenBufferBytes);
-    enet_socket_set_option(m_host->socket, ENET_SOCKOPT_SNDBUF, kListenBufferBytes);
+    setBuffers();
+    m_peerLimit = m_host->peerCount;
+    m_host->intercept = reinterpret_cast<ENetInterceptCallback>(&EnetHost::intercept);
+    fitPeerWindow();
     start();
     return true;
 }
@@ -63,8 +70,15 @@ bool EnetHost::open(int channels, int maxPeers) {
                               size_t(channels), 0, 0);
     if (!m_host)
         return false;
+    if (maxPeers > 1)
+        setBuffers();
     start();
     return true;
+}
+
+void EnetHost::setBuffers() {
+    enet_socket_set_option(m_host->socket, ENET_SOCKOPT_RCVBUF, kBufferBytes);
+    enet_socket_set_option(m_host->socket, ENET_SOCKOPT_SNDBUF, kBufferBytes);
 }
 
 void EnetHost::start() {
@@ -165,13 +179,23 @@ void EnetHost::clearPeerHandlers(ENetPeer* peer) { m_peerHandlers.remove(peer); 
 
 void EnetHost::setDropFilter(std::function<bool(const QByteArray&)> filter) {
     m_dropFilter = std::move(filter);
-    if (m_host)
+    if (m_host && !m_peerLimit)
         m_host->intercept = m_dropFilter ? reinterpret_cast<ENetInterceptCallback>(&EnetHost::intercept) : nullptr;
 }
 
 int EnetHost::intercept(ENetHost* host, void*) {
     EnetHost* self = hosts().value(host);
-    if (!self || !self->m_dropFilter)
+    if (!self)
+        return 0;
+    if (self->m_peerLimit && host->receivedDataLength >= 2 && host->peerCount < self->m_peerLimit) {
+        // A datagram to no peer yet may ask for a connection: widen the window by a slot before
+        // ENet looks for a free one in it.
+        const quint16 peerId = qFromBigEndian<quint16>(host->receivedData) &
+                               quint16(~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
+        if (peerId == ENET_PROTOCOL_MAXIMUM_PEER_ID)
+            ++host->peerCount;
+    }
+    if (!self->m_dropFilter)
         return 0;
     const QByteArray datagram(reinterpret_cast<const char*>(host->receivedData), qsizetype(host->receivedDataLength));
     return self->m_dropFilter(datagram) ? 1 : 0;
@@ -182,9 +206,25 @@ quint64 EnetHost::bytesReceived() const { return m_host ? m_host->totalReceivedD
 quint64 EnetHost::datagramsSent() const { return m_host ? m_host->totalSentPackets : 0; }
 quint64 EnetHost::datagramsReceived() const { return m_host ? m_host->totalReceivedPackets : 0; }
 
+// ENet walks every peer slot up to the host's peer count on each service and flush, in use or
+// not, and a server holds far more slots than it has players most of the time. ENet gives a new
+// connection the lowest free slot, so the used ones sit at the bottom: a listening host shows ENet
+// only the slots up to the highest one in use and a few free ones above (the intercept widens the
+// window for each connection request that comes). ENet drops datagrams for slots outside the
+// window, and those are all free.
+void EnetHost::fitPeerWindow() {
+    if (!m_host || !m_peerLimit)
+        return;
+    size_t top = m_host->peerCount;
+    while (top > 0 && m_host->peers[top - 1].state == ENET_PEER_STATE_DISCONNECTED)
+        --top;
+    m_host->peerCount = std::min(m_peerLimit, top + kPeerWindowHeadroom);
+}
+
 void EnetHost::service() {
     if (!m_host || m_servicing)
         return;
+    fitPeerWindow();
     m_servicing = true;
     QPointer<EnetHost> alive(this);
     ENetEvent event;

@@ -81,12 +81,15 @@ private:
     void flush();
     bool dispatch(ENetEvent& event);
     static int intercept(ENetHost* host, void* event);
+    void fitPeerWindow();
+    void setBuffers();
 
     ENetHost* m_host = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_timer = nullptr;
     std::function<bool(const QByteArray&)> m_dropFilter;
     QHash<ENetPeer*, PeerHandlers> m_peerHandlers;
+    size_t m_peerLimit = 0; // slots allocated; a listening host shows ENet a window of them
     quint64 m_services = 0, m_flushes = 0;
     bool m_servicing = false;
     bool m_flushPending = false;
