@@ -191,6 +191,12 @@ void GameServer::sendPayload(const QVector<int>& userIds, const QByteArray& payl
         sendPayload(m_byUser.value(uid), payload, route, frame);
 }
 
+void GameServer::sendFrames(const QVector<int>& userIds, const QByteArray& frames) {
+    for (int uid : userIds)
+        if (Session* s = m_byUser.value(uid); s && !s->closing)
+            writeFrame(s, frames);
+}
+
 void GameServer::sendPayloadTo(int userId, const QByteArray& payload, Route route) {
     QByteArray frame;
     sendPayload(m_byUser.value(userId), payload, route, frame);

@@ -56,6 +56,7 @@ public:
     void send(const QVector<int>& userIds, const kf::proto::Message& message, Route route) override;
     void sendPayload(const QVector<int>& userIds, const QByteArray& payload, Route route) override;
     void sendPayloadTo(int userId, const QByteArray& payload, Route route) override;
+    void sendFrames(const QVector<int>& userIds, const QByteArray& frames) override;
 
     // Idle, login and handshake time-outs, and the zone's invitations; runs every 250 ms.
     void housekeeping();

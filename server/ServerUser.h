@@ -2,6 +2,7 @@
 
 #include "protocol/DataObject.h"
 
+#include <QByteArray>
 #include <QString>
 
 // A logged-in user as the zone sees it. A user stands in at most one room at a time.
@@ -10,6 +11,9 @@ struct ServerUser {
     QString name;
     kf::proto::DataObject variables;
     int roomId = 0; // 0: in no room
+    // The encoded "userEnter" frame that announced this user in room `roomId`, kept for the users
+    // who join that room later; empty when the variables changed since.
+    QByteArray enterFrame;
 
     // {"id": int, "un": utf, "vars": object}
     kf::proto::DataObject toObject() const;

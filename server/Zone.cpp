@@ -158,23 +158,33 @@ void Zone::join(ServerUser& u, const DataObject& params) {
 
 void Zone::enterRoom(ServerUser& u, ServerRoom& r) {
     leaveRoom(u);
+    u.enterFrame.clear();
     const QVector<int> others = r.users;
     r.users.append(u.id);
     u.roomId = r.id;
     DataObject joined;
     joined.putObject("room", r.toObject(m_users, m_settings.lobbyJoinListLimit));
     send({u.id}, Commands::RoomJoin, joined);
-    // users beyond what the join answer lists follow as entries
-    for (int i = m_settings.lobbyJoinListLimit; i < others.size(); ++i) {
-        DataObject e;
-        e.putInt("rid", r.id);
-        e.putObject("user", m_users.value(others[i])->toObject());
-        send({u.id}, Commands::UserEnter, e);
+    // users beyond what the join answer lists follow as entries, in one write
+    QByteArray entries;
+    for (int i = m_settings.lobbyJoinListLimit; i < others.size(); ++i)
+        if (ServerUser* other = m_users.value(others[i]))
+            entries += enterFrame(*other, r);
+    if (!entries.isEmpty())
+        m_outbox.sendFrames({u.id}, entries);
+    m_outbox.sendFrames(others, enterFrame(u, r));
+}
+
+const QByteArray& Zone::enterFrame(ServerUser& u, const ServerRoom& r) {
+    // a room's users enter it once each and the frame names the room, so it stays valid until
+    // the user's variables change or the user moves on
+    if (u.enterFrame.isEmpty()) {
+        DataObject entered;
+        entered.putInt("rid", r.id);
+        entered.putObject("user", u.toObject());
+        u.enterFrame = Message{Commands::UserEnter, entered}.encodeFrame();
     }
-    DataObject entered;
-    entered.putInt("rid", r.id);
-    entered.putObject("user", u.toObject());
-    send(others, Commands::UserEnter, entered);
+    return u.enterFrame;
 }
 
 void Zone::leaveRoom(ServerUser& u) {
@@ -273,6 +283,7 @@ void Zone::setUserVariables(ServerUser& u, const DataObject& params) {
         return;
     }
     u.variables = next;
+    u.enterFrame.clear();
     DataObject update;
     update.putObject("user", u.toObject());
     update.putUtfArray("changed", changed);

@@ -65,6 +65,8 @@ private:
     void join(ServerUser& user, const kf::proto::DataObject& params);
     void create(ServerUser& user, const kf::proto::DataObject& params);
     void enterRoom(ServerUser& user, ServerRoom& room);
+    // the "userEnter" frame of `user` in `room`, encoded once and kept in the user
+    const QByteArray& enterFrame(ServerUser& user, const ServerRoom& room);
     void leaveRoom(ServerUser& user);
     void setUserVariables(ServerUser& user, const kf::proto::DataObject& params);
     void setRoomVariables(ServerUser& user, const kf::proto::DataObject& params);

@@ -1,6 +1,6 @@
 // bench_server: load on one kestrel-server core, loopback only, bounded in count and time.
 //   bench_server [--players N] [--procs K] [--ramp-ms R] [--match-ms M] [--events-per-s E] [--idle S]
-//                [--idle-procs J]
+//                [--idle-procs J] [--idle-lobby L]
 // The server runs in this process, on its one thread; everything else runs in child processes so
 // that the figures are the server's:
 // 1. N players in N/2 running matches (K kestrel-bot processes, pair role, started over R ms), each sending a position
@@ -8,9 +8,10 @@
 //    at the server (request taken off the UDP channel to the flush that sends its answer) and bot
 //    to bot (gameplay events), the server's CPU use (one core = 100 %) and bytes per second per
 //    player each way, over the steady part of the matches.
-// 2. S idle sessions logged in and held, opened by J child processes of this program; prints how
-//    many the server held and its memory.
-// Child mode (used by 2.): bench_server --idle-client PORT COUNT HOLD_MS
+// 2. S idle sessions logged in and held (L of them in the lobby, 5,000 by default), opened by J
+//    child processes of this program; prints how many the server held, its CPU use while holding
+//    them and its memory.
+// Child mode (used by 2.): bench_server --idle-client PORT COUNT HOLD_MS IN_LOBBY
 
 #include "protocol/Commands.h"
 #include "protocol/Message.h"
@@ -109,7 +110,7 @@ double percentile(std::vector<quint32>& v, double p) {
     return double(v[k]);
 }
 
-int idleClient(quint16 port, int count, int holdMs) {
+int idleClient(quint16 port, int count, int holdMs, int inLobby) {
     raiseFileLimit(rlim_t(count) + 64);
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
     sockets.reserve(size_t(count));
@@ -117,16 +118,20 @@ int idleClient(quint16 port, int count, int holdMs) {
     login.putUtf("zn", "GameZone");
     login.putUtf("un", "");
     login.putUtf("pw", "");
-    const QByteArray frame = kf::proto::Message{kf::proto::Commands::Login, login}.encodeFrame();
+    const QByteArray loginFrame = kf::proto::Message{kf::proto::Commands::Login, login}.encodeFrame();
+    kf::proto::DataObject join;
+    join.putUtf("rn", "lobby");
+    const QByteArray lobbyFrame = loginFrame + kf::proto::Message{kf::proto::Commands::Join, join}.encodeFrame();
     int connected = 0, answered = 0;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < count && clock.elapsed() < 60000; ++i) {
         auto s = std::make_unique<QTcpSocket>();
-        QObject::connect(s.get(), &QTcpSocket::connected, [&connected, sock = s.get(), &frame] {
-            ++connected;
-            sock->write(frame);
-        });
+        QObject::connect(s.get(), &QTcpSocket::connected,
+                         [&connected, sock = s.get(), &frame = i < inLobby ? lobbyFrame : loginFrame] {
+                             ++connected;
+                             sock->write(frame);
+                         });
         QObject::connect(s.get(), &QTcpSocket::readyRead, [&answered, sock = s.get(), first = true]() mutable {
             sock->readAll();
             answered += first ? 1 : 0;
@@ -149,12 +154,17 @@ int idleClient(quint16 port, int count, int holdMs) {
     runUntil([&] { return answered >= int(sockets.size()); }, 20000);
     std::printf("idle-client: connected=%d answered=%d\n", connected, answered);
     std::fflush(stdout);
+    // how many are still open, once a second, until the bench stops this process (or holdMs)
+    QTimer report;
+    QObject::connect(&report, &QTimer::timeout, [&] {
+        int alive = 0;
+        for (const auto& s : sockets)
+            alive += s->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+        std::printf("idle-client: held=%d\n", alive);
+        std::fflush(stdout);
+    });
+    report.start(1000);
     runUntil([] { return false; }, holdMs);
-    int alive = 0;
-    for (const auto& s : sockets)
-        alive += s->state() == QAbstractSocket::ConnectedState ? 1 : 0;
-    std::printf("idle-client: held=%d\n", alive);
-    std::fflush(stdout);
     return 0;
 }
 
@@ -283,9 +293,9 @@ struct Sample {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 5 && args[1] == "--idle-client")
+    if (args.size() >= 6 && args[1] == "--idle-client")
         return idleClient(quint16(args[2].toUInt()), std::clamp(args[3].toInt(), 1, 30000),
-                          std::clamp(args[4].toInt(), 0, 120000));
+                          std::clamp(args[4].toInt(), 0, 600000), std::max(0, args[5].toInt()));
 
     const int players = std::clamp(option(args, "--players", 2000), 2, 20000) / 2 * 2;
     const int procs = std::clamp(option(args, "--procs", 40), 1, 64);
@@ -293,6 +303,9 @@ int main(int argc, char** argv) {
     const int matchMs = std::clamp(option(args, "--match-ms", 8000), 1000, 120000);
     int idle = std::clamp(option(args, "--idle", 20000), 0, 100000);
     const int idleProcs = std::clamp(option(args, "--idle-procs", 4), 1, 64);
+    // How many of the idle sessions also stand in the lobby, where every entry is announced to
+    // everyone there: n entries cost n(n-1)/2 announcements, 50 million for 10,000.
+    const int idleLobby = std::clamp(option(args, "--idle-lobby", 5000), 0, 100000);
     // gameplay events per player and second: shots, hits and pick-ups come a few times a second
     const int eventsPerSecond = std::clamp(option(args, "--events-per-s", 4), 0, 60);
     const int events = std::min(255, int(qint64(eventsPerSecond) * matchMs / 1000));
@@ -433,14 +446,18 @@ int main(int argc, char** argv) {
 
     // ---- 2. idle sessions ------------------------------------------------------------------
     if (idle > 0) {
+        constexpr int kIdleHoldMs = 10000; // two keep-alives of every session
         runUntil([&] { return server.sessionCount() == 0; }, 5000); // the players' sessions end
         const int before = server.sessionCount();
         std::vector<Child> clients;
         int asked = 0;
+        const int inLobby = std::min(idle, idleLobby);
         for (int i = 0; i < idleProcs; ++i) {
-            const int n = idle / idleProcs + (i < idle % idleProcs ? 1 : 0);
+            const auto share = [&](int total) { return total / idleProcs + (i < total % idleProcs ? 1 : 0); };
+            const int n = share(idle);
             clients.push_back(spawn(QCoreApplication::applicationFilePath(),
-                                    {"--idle-client", tcp, QString::number(n), QStringLiteral("40000")},
+                                    {"--idle-client", tcp, QString::number(n), QStringLiteral("600000"),
+                                     QString::number(share(inLobby))},
                                     scratch + QStringLiteral("-idle%1.txt").arg(i)));
             asked += n;
         }
@@ -455,25 +472,31 @@ int main(int argc, char** argv) {
             }
             return true;
         };
+        QElapsedTimer setUp;
+        setUp.start();
         runUntil(countAnswered, 70000);
+        const qint64 settled = setUp.elapsed();
         const double cpu0 = cpuSeconds();
         QElapsedTimer hold;
         hold.start();
-        runUntil([] { return false; }, 3000);
+        runUntil([] { return false; }, kIdleHoldMs);
         const int held = server.sessionCount() - before;
         const double holdCpu = 100.0 * (cpuSeconds() - cpu0) / (double(hold.elapsed()) / 1000.0);
-        runUntil([&] { return std::none_of(clients.begin(), clients.end(), [](const Child& c) { return c.running(); }); },
-                 15000);
         int clientHeld = 0;
         for (const Child& c : clients) {
+            // the clients' last report, at most a second old
+            QString last;
+            for (auto it = QRegularExpression("held=(\\d+)").globalMatch(c.read()); it.hasNext();)
+                last = it.next().captured(1);
+            clientHeld += last.toInt();
             c.stop();
-            const auto mm = QRegularExpression("held=(\\d+)").match(c.read());
             QFile::remove(c.output);
-            clientHeld += mm.hasMatch() ? mm.captured(1).toInt() : 0;
         }
-        std::printf("bench_server: idle sessions asked %d, logged in %d, held by the server after 3 s %d (clients "
-                    "saw %d still open); server CPU %.1f %% while holding, RSS %s\n",
-                    asked, answered, held, clientHeld, holdCpu, qPrintable(rss()));
+        std::printf("bench_server: idle sessions asked %d (%d of them in the lobby), answered %d in %.1f s, held by "
+                    "the server after %d s more %d (clients saw %d still open); server CPU %.1f %% while holding, RSS "
+                    "%s\n",
+                    asked, inLobby, answered, double(settled) / 1000.0, kIdleHoldMs / 1000, held, clientHeld,
+                    holdCpu, qPrintable(rss()));
     }
     return 0;
 }
