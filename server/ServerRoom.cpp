@@ -2,7 +2,8 @@
 
 #include "server/ServerUser.h"
 
-kf::proto::DataObject ServerRoom::toObject(const QHash<int, ServerUser*>& allUsers, int listLimit) const {
+kf::proto::DataObject ServerRoom::toObject(const QHash<int, ServerUser*>& allUsers, int listLimit,
+                                           int firstUserId) const {
     kf::proto::DataObject o;
     o.putInt("id", id);
     o.putUtf("n", name);
@@ -10,10 +11,13 @@ kf::proto::DataObject ServerRoom::toObject(const QHash<int, ServerUser*>& allUse
     o.putBool("game", isGame);
     o.putInt("maxu", maxUsers);
     QVector<kf::proto::DataObject> list;
+    const ServerUser* first = firstUserId && contains(firstUserId) ? allUsers.value(firstUserId) : nullptr;
+    if (first && listLimit > 0)
+        list.append(first->toObject());
     for (int uid : users) {
         if (list.size() >= listLimit)
             break;
-        if (const ServerUser* u = allUsers.value(uid))
+        if (const ServerUser* u = allUsers.value(uid); u && u != first)
             list.append(u->toObject());
     }
     o.putObjectArray("users", list);

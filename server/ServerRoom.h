@@ -44,5 +44,6 @@ struct ServerRoom {
 
     bool contains(int userId) const { return users.contains(userId); }
     // {"id", "n", "grp", "game", "maxu", "users": object array (the first `listLimit`), "vars"}
-    kf::proto::DataObject toObject(const QHash<int, ServerUser*>& allUsers, int listLimit) const;
+    // in joining order, except that `firstUserId` (the joiner) comes first when given
+    kf::proto::DataObject toObject(const QHash<int, ServerUser*>& allUsers, int listLimit, int firstUserId = 0) const;
 };

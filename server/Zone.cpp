@@ -163,11 +163,14 @@ void Zone::enterRoom(ServerUser& u, ServerRoom& r) {
     r.users.append(u.id);
     u.roomId = r.id;
     DataObject joined;
-    joined.putObject("room", r.toObject(m_users, m_settings.lobbyJoinListLimit));
+    // in joining order; when not all fit, the joiner itself comes first so that it is listed
+    const int limit = m_settings.lobbyJoinListLimit;
+    const bool cut = r.users.size() > limit;
+    joined.putObject("room", r.toObject(m_users, limit, cut ? u.id : 0));
     send({u.id}, Commands::RoomJoin, joined);
     // users beyond what the join answer lists follow as entries, in one write
     QByteArray entries;
-    for (int i = m_settings.lobbyJoinListLimit; i < others.size(); ++i)
+    for (int i = cut ? std::max(0, limit - 1) : limit; i < others.size(); ++i)
         if (ServerUser* other = m_users.value(others[i]))
             entries += enterFrame(*other, r);
     if (!entries.isEmpty())

@@ -68,6 +68,7 @@ private slots:
     void loginRefusals_data();
     void loginRefusals();
     void lobbyPresenceAndUserVariables();
+    void lobbyEntriesBeyondTheJoinList();
     void fullChallenge();
     void refusal();
     void expiryAndLateReply();
@@ -162,6 +163,27 @@ void TstZoneFlow::lobbyPresenceAndUserVariables() {
     c->setUserVariables(vars);
     QVERIFY(c.events->waitFor(NetEvent::USER_VARIABLES_UPDATE));
     QCOMPARE(a.events->count(NetEvent::USER_VARIABLES_UPDATE), 1);
+}
+
+// A join answer lists the first users of the room; the others follow as entries, which carry
+// each user's variables as they are now, not as they were when the user came in.
+void TstZoneFlow::lobbyEntriesBeyondTheJoinList() {
+    h = std::make_unique<NetHarness>();
+    h->settings.lobbyJoinListLimit = 1;
+    QVERIFY(h->start());
+    TestPlayer a = h->player(), b = h->player(), c = h->player();
+    DataObject uo;
+    uo.putUtf("udn", "Bobby");
+    DataObject vars;
+    vars.putObject("uo", uo);
+    b->setUserVariables(vars);
+    QVERIFY(a.events->waitFor(NetEvent::USER_VARIABLES_UPDATE));
+    TestPlayer d = h->player();
+    QVERIFY(d.events->waitFor(NetEvent::USER_ENTER_ROOM, 2));
+    QCOMPARE(d->lastJoinedRoom().userIds.size(), 4);
+    QCOMPARE(d->userById(b.id()).variables.getObject("uo").getUtf("udn"), QString("Bobby"));
+    QCOMPARE(d->userById(c.id()).name, c.name());
+    QCOMPARE(d->userById(a.id()).name, a.name());
 }
 
 void TstZoneFlow::fullChallenge() {
