@@ -170,6 +170,13 @@ QHostAddress EnetHost::peerAddress(const ENetPeer* peer) {
     return peer ? QHostAddress(qFromBigEndian(peer->address.host)) : QHostAddress();
 }
 
+void* EnetHost::peerData(const ENetPeer* peer) { return peer ? peer->data : nullptr; }
+
+void EnetHost::setPeerData(ENetPeer* peer, void* data) {
+    if (peer)
+        peer->data = data;
+}
+
 void EnetHost::setPeerHandlers(ENetPeer* peer, PeerHandlers handlers) {
     if (peer)
         m_peerHandlers.insert(peer, std::move(handlers));

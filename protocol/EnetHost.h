@@ -41,6 +41,9 @@ public:
     void disconnectPeer(ENetPeer* peer);
     void resetPeer(ENetPeer* peer);
     static QHostAddress peerAddress(const ENetPeer* peer);
+    // The owner's own pointer kept in a peer (for a server, its session), read without a lookup.
+    static void* peerData(const ENetPeer* peer);
+    static void setPeerData(ENetPeer* peer, void* data);
 
     // Events of one peer can go to handlers of their own instead of the host-wide callbacks
     // below, so that several owners share a host. The handlers are dropped after the peer's

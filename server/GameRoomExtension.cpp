@@ -128,11 +128,11 @@ QByteArray GameRoomExtension::positionAnswer(const ServerRoom& room, const QHash
     };
     QVarLengthArray<Entry, 4> entries;
     for (int uid : room.users) {
-        const auto it = room.states.constFind(uid);
+        const PlayerState* state = room.states.find(uid);
         const ServerUser* u = users.value(uid);
-        if (it == room.states.cend() || !u || hiddenByClock(*u))
+        if (!state || !u || hiddenByClock(*u))
             continue;
-        entries.append({uid, &u->name, &*it});
+        entries.append({uid, &u->name, state});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return *a.name < *b.name; });
     if (layout) {
@@ -218,7 +218,7 @@ const QByteArray& GameRoomExtension::currentPositionAnswer(ServerRoom& room, con
     }
     same = same && current == layout.users.size();
     for (qsizetype i = 0; same && i < layout.users.size(); ++i) {
-        const PlayerState& s = *room.states.constFind(layout.users[i]);
+        const PlayerState& s = *room.states.find(layout.users[i]);
         same = patchInteger(layout.bytes, layout.stampAt[i], s.stamp);
         const double numbers[5] = {s.tr, s.x, s.xv, s.y, s.yv};
         for (int k = 0; same && k < 5; ++k)

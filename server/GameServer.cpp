@@ -235,7 +235,7 @@ void GameServer::close(int sessionId) {
         return;
     s->closing = true;
     if (s->peer) {
-        m_byPeer.remove(s->peer);
+        kf::proto::EnetHost::setPeerData(s->peer, nullptr);
         m_udp->disconnectPeer(s->peer);
         s->peer = nullptr;
     }
@@ -274,16 +274,21 @@ void GameServer::housekeeping() {
     m_zone->tick();
 }
 
-void GameServer::onUdpConnect(ENetPeer* peer) { m_pendingPeers.insert(peer, m_clock()); }
+void GameServer::onUdpConnect(ENetPeer* peer) {
+    kf::proto::EnetHost::setPeerData(peer, nullptr); // the slot may have served another session
+    m_pendingPeers.insert(peer, m_clock());
+}
 
 void GameServer::onUdpDisconnect(ENetPeer* peer) {
     m_pendingPeers.remove(peer);
-    if (Session* s = m_byPeer.take(peer))
+    if (auto* s = static_cast<Session*>(kf::proto::EnetHost::peerData(peer))) {
         s->peer = nullptr;
+        kf::proto::EnetHost::setPeerData(peer, nullptr);
+    }
 }
 
 void GameServer::onUdpReceive(ENetPeer* peer, quint8 channel, const QByteArray& payload) {
-    Session* s = m_byPeer.value(peer);
+    auto* s = static_cast<Session*>(kf::proto::EnetHost::peerData(peer));
     if (!s) {
         if (m_pendingPeers.contains(peer) && channel == Commands::ReliableChannel)
             onUdpHello(peer, payload);
@@ -335,6 +340,6 @@ void GameServer::onUdpHello(ENetPeer* peer, const QByteArray& payload) {
     }
     s->peer = peer;
     s->udpKey.clear(); // one use
-    m_byPeer.insert(peer, s);
+    kf::proto::EnetHost::setPeerData(peer, s);
     m_udp->send(peer, Commands::ReliableChannel, Message{Commands::UdpOk, {}}.encode(), true);
 }

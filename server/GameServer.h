@@ -63,17 +63,18 @@ public:
 
 private:
     struct Session {
+        // what every datagram reads, together at the front
+        bool closing = false;
+        int userId = 0;
+        qint64 lastSeen = 0;
+        RateLimiter udpRate;
+        ENetPeer* peer = nullptr; // its `data` points back here while the channel is up
         int id = 0;
         int fd = -1; // the session's connection in the reactor
         kf::proto::FrameReader reader;
-        int userId = 0;
         qint64 opened = 0;
-        qint64 lastSeen = 0;
         QByteArray udpKey;
-        ENetPeer* peer = nullptr;
         RateLimiter tcpRate;
-        RateLimiter udpRate;
-        bool closing = false;
     };
 
     bool onNewConnection(int fd);
@@ -102,7 +103,6 @@ private:
     QHash<int, Session*> m_sessions;
     QHash<int, Session*> m_byUser;
     QHash<int, Session*> m_byFd;
-    QHash<ENetPeer*, Session*> m_byPeer;
     QHash<ENetPeer*, qint64> m_pendingPeers;
     int m_nextSessionId = 1;
     std::vector<quint32>* m_relaySink = nullptr;

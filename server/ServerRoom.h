@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 #include <QVarLengthArray>
+
+#include <utility>
 #include <QVector>
 
 struct ServerUser;
@@ -14,6 +16,38 @@ struct ServerUser;
 struct PlayerState {
     double x = 0, y = 0, xv = 0, yv = 0, tr = 0;
     qint32 stamp = 0;
+};
+
+// The latest state of each player of a match room, by user id. A room holds two players, so a
+// short flat list, read 60 times a second per player, beats a hash table.
+class PlayerStates {
+public:
+    const PlayerState* find(int userId) const {
+        for (const auto& e : m_entries)
+            if (e.first == userId)
+                return &e.second;
+        return nullptr;
+    }
+    PlayerState* find(int userId) { return const_cast<PlayerState*>(std::as_const(*this).find(userId)); }
+    bool contains(int userId) const { return find(userId) != nullptr; }
+    void insert(int userId, const PlayerState& state) { (*this)[userId] = state; }
+    // the state of `userId`, a new zero state when it has none
+    PlayerState& operator[](int userId) {
+        if (PlayerState* s = find(userId))
+            return *s;
+        m_entries.append({userId, PlayerState{}});
+        return m_entries.back().second;
+    }
+    void remove(int userId) {
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].first == userId) {
+                m_entries.remove(i);
+                return;
+            }
+    }
+
+private:
+    QVarLengthArray<std::pair<int, PlayerState>, 2> m_entries;
 };
 
 // A match room's last "U" answer and where its numbers stand in it, so that the next answer only
@@ -39,7 +73,7 @@ struct ServerRoom {
     QMap<QString, RoomVariable> variables;
     // match rooms: the start announced once, and each player's latest state by user id
     bool startAnnounced = false;
-    QHash<int, PlayerState> states;
+    PlayerStates states;
     PositionAnswerLayout answerLayout;
 
     bool contains(int userId) const { return users.contains(userId); }

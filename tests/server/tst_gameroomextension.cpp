@@ -47,8 +47,8 @@ private slots:
 
         DataObject answer;
         for (int uid : room.users) {
-            const auto it = room.states.constFind(uid);
-            if (it == room.states.cend())
+            const PlayerState* it = room.states.find(uid);
+            if (!it)
                 continue;
             DataObject e;
             e.putDouble("x", it->x);
