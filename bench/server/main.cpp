@@ -383,7 +383,8 @@ int main(int argc, char** argv) {
     server.setRelayTimeSink(nullptr);
 
     int total = 0, ok = 0;
-    long long worstP99 = 0, sumP50 = 0;
+    long long sumP50 = 0;
+    std::vector<quint32> processP99; // microseconds
     for (const Child& c : bots) {
         c.stop();
         const QString out = c.read().trimmed();
@@ -394,7 +395,7 @@ int main(int argc, char** argv) {
         };
         total += int(num("bots"));
         ok += int(num("ok"));
-        worstP99 = std::max(worstP99, (long long)num("p99_us"));
+        processP99.push_back(quint32(std::min(num("p99_us"), 4e9)));
         sumP50 += (long long)num("p50_us");
         if (!out.contains(QRegularExpression("ok=(\\d+)")) || num("ok") != num("bots"))
             std::printf("bench_server: bot process: %s\n", qPrintable(out));
@@ -427,9 +428,11 @@ int main(int argc, char** argv) {
                 "max %.3f ms\n",
                 relay.size(), percentile(relay, 0.5) / 1e6, percentile(relay, 0.99) / 1e6,
                 relay.empty() ? 0.0 : double(*std::max_element(relay.begin(), relay.end())) / 1e6);
-    std::printf("bench_server: gameplay relay bot to bot: p50 %.3f ms (mean over processes), p99 %.3f ms (worst "
-                "process)\n",
-                double(sumP50) / std::max<size_t>(1, bots.size()) / 1000.0, double(worstP99) / 1000.0);
+    const double worstP99 = processP99.empty() ? 0 : double(*std::max_element(processP99.begin(), processP99.end()));
+    std::printf("bench_server: gameplay relay bot to bot: p50 %.3f ms (mean over processes), p99 %.3f ms (median "
+                "process), %.3f ms (worst process)\n",
+                double(sumP50) / std::max<size_t>(1, bots.size()) / 1000.0, percentile(processP99, 0.5) / 1000.0,
+                worstP99 / 1000.0);
     std::printf("bench_server: per player %.0f B/s up, %.0f B/s down (steady part, at the server); UDP datagrams "
                 "%.0f/s in, %.0f/s out; ENet services %.0f/s, flushes %.0f/s\n",
                 steady.bytesUp * perS / std::max(1, players), steady.bytesDown * perS / std::max(1, players),
