@@ -6,9 +6,9 @@
 #include <QMap>
 #include <QString>
 #include <QVarLengthArray>
+#include <QVector>
 
 #include <utility>
-#include <QVector>
 
 struct ServerUser;
 
