@@ -19,6 +19,11 @@ public:
             return;
         (void)cat, (void)event, (void)btnID, (void)value;
     }
+    static void trackConnection(const QString& event, int value = -1) {
+        if (!s_available)
+            return;
+        (void)event, (void)value;
+    }
 
 private:
     static inline bool s_available = false;

@@ -17,6 +17,12 @@ public:
         (void)level, (void)won, (void)userQuit, (void)coins, (void)chips, (void)kills, (void)deaths, (void)stars,
             (void)matchTimeOver, (void)gameTime;
     }
+    virtual void logLog(const QVariantMap& error, const QString& message = {}) { (void)error, (void)message; }
+    virtual void logMultiPlayerGameOverEvent(qint64 matchType, bool iWon, bool isUserQuit, quint32 coins,
+                                             quint32 kills, quint32 deaths, bool isMatchTimeOver) {
+        (void)matchType, (void)iWon, (void)isUserQuit, (void)coins, (void)kills, (void)deaths, (void)isMatchTimeOver;
+    }
+    virtual void logUpgradeBoughtEvent(const QString& upgradeId) { (void)upgradeId; }
     bool isInitialised() const { return m_initialised; }
 
 private:
