@@ -1,5 +1,6 @@
 // Frame cost of the display list: a stage of about 500 images (rotated, scaled, some half
-// transparent) rendered headless into a QImage. Prints milliseconds per frame.
+// transparent) rendered headless into a QImage, their pictures regions of one atlas as the game's
+// are. Prints milliseconds per frame.
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
@@ -19,23 +20,25 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 500;
     const int frames = 60;
 
-    QPixmap picture(48, 48);
-    picture.fill(Qt::transparent);
+    // A 4 x 4 atlas of 48 x 48 pictures.
+    QPixmap sheet(4 * 48, 4 * 48);
+    sheet.fill(Qt::transparent);
     {
-        QPainter p(&picture);
+        QPainter p(&sheet);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor(0x6B, 0x70, 0x2F));
         p.setPen(QPen(QColor(0x24, 0x37, 0xAA), 3));
-        p.drawRoundedRect(4, 4, 40, 40, 8, 8);
+        for (int i = 0; i < 16; ++i) {
+            p.setBrush(QColor::fromHsv(i * 22, 120, 200));
+            p.drawRoundedRect((i % 4) * 48 + 4, (i / 4) * 48 + 4, 40, 40, 8, 8);
+        }
     }
-    const kf::Texture texture(picture);
 
     kf::Stage stage;
     QRandomGenerator rng(42);
     QVector<kf::Image*> images;
     for (int i = 0; i < count; ++i) {
         auto* layer = new kf::Sprite;
-        auto* image = new kf::Image(texture);
+        auto* image = new kf::Image(kf::Texture(sheet, QRect((i % 4) * 48, (i / 16 % 4) * 48, 48, 48)));
         image->setPivot(24, 24);
         image->setPosition(rng.bounded(1280), rng.bounded(720));
         image->setRotation(rng.bounded(6.28));

@@ -26,7 +26,26 @@ void DisplayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
 
 void DisplayItem::contentChanged() {
     prepareGeometryChange();
+    updateHasContents();
     update();
+}
+
+void DisplayItem::contentDidChange() {
+    updateHasContents();
+    update();
+}
+
+QVariant DisplayItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+    // By the time an object is put somewhere it is fully made, so its content can be asked.
+    if (change == ItemParentHasChanged || change == ItemSceneHasChanged)
+        updateHasContents();
+    return QGraphicsItem::itemChange(change, value);
+}
+
+void DisplayItem::updateHasContents() {
+    const bool none = m_owner->contentRect().isEmpty() && !m_owner->clipRect();
+    if (bool(flags() & ItemHasNoContents) != none)
+        setFlag(ItemHasNoContents, none);
 }
 
 } // namespace kf

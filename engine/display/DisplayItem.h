@@ -7,7 +7,9 @@ namespace kf {
 class DisplayObject;
 
 // The scene item of one display object (internal to the display module): reports the object's
-// content rectangle (or clip rectangle) as its bounds and paints through the object.
+// content rectangle (or clip rectangle) as its bounds and paints through the object. An object with
+// nothing of its own to draw (a container) is marked so, and the scene spends no paint on it; its
+// children are drawn (and clipped) as ever.
 class DisplayItem : public QGraphicsItem {
 public:
     explicit DisplayItem(DisplayObject* owner) : m_owner(owner) {}
@@ -18,9 +20,20 @@ public:
 
     // The owner's content changed size or look.
     void contentChanged();
+    // The same in two steps, for an owner that knows ahead: before its bounds change (the scene
+    // takes note of the old ones), and after a change (of look, or of whether there is anything
+    // to draw at all).
+    void contentWillChange() { prepareGeometryChange(); }
+    void contentDidChange();
     DisplayObject* owner() const { return m_owner; }
 
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
 private:
+    // Marks the item as drawing nothing while its owner has neither content nor a clip.
+    void updateHasContents();
+
     DisplayObject* m_owner;
 };
 

@@ -52,25 +52,41 @@ void Image::setSmoothing(bool smooth) {
     contentChanged();
 }
 
-void Image::drawTexture(QPainter& painter, const Texture& texture, const QSizeF& size, bool smooth) {
-    if (texture.isNull())
-        return;
-    const QSizeF full = texture.size();
-    if (full.isEmpty() || size.isEmpty())
+namespace {
+// Draws `region` of `atlas` (a picture of `untrimmed` points, the region at `offset` in it, both
+// in atlas pixels of `scale` per point) into (0, 0, size).
+void drawRegion(QPainter& painter, const QPixmap& atlas, const QRect& region, const QPoint& offset,
+                const QSize& untrimmed, double scale, const QSizeF& size, bool smooth) {
+    const double k = scale > 0 ? scale : 1.0;
+    const QSizeF full = QSizeF(untrimmed) / k;
+    if (atlas.isNull() || full.isEmpty() || size.isEmpty())
         return;
     const double sx = size.width() / full.width();
     const double sy = size.height() / full.height();
-    const double scale = texture.scale() > 0 ? texture.scale() : 1.0;
-    const QPointF offset = QPointF(texture.frameOffset()) / scale;
-    const QSizeF region = QSizeF(texture.region().size()) / scale;
-    const QRectF target(offset.x() * sx, offset.y() * sy, region.width() * sx, region.height() * sy);
-    const QPixmap& pixmap = texture.pixmap();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    const QPointF at = QPointF(offset) / k;
+    const QSizeF drawn = QSizeF(region.size()) / k;
+    const QRectF target(at.x() * sx, at.y() * sy, drawn.width() * sx, drawn.height() * sy);
+    if (painter.testRenderHint(QPainter::SmoothPixmapTransform) != smooth)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    // Straight from the atlas: the region is the source rectangle, and the raster engine keeps
+    // its filtering inside it, so no neighbouring picture of the atlas bleeds in.
+    painter.drawPixmap(target, atlas, QRectF(region));
+}
+} // namespace
+
+void Image::drawTexture(QPainter& painter, const Texture& texture, const QSizeF& size, bool smooth) {
+    const QSize untrimmed = texture.frame().isNull() ? texture.region().size() : texture.frame().size();
+    drawRegion(painter, texture.atlas(), texture.region(), texture.frameOffset(), untrimmed, texture.scale(), size,
+               smooth);
 }
 
 void Image::drawContent(QPainter& painter) const {
-    drawTexture(painter, texture(), m_size, m_smoothing);
+    if (m_renderTexture) {
+        const QPixmap& pixels = m_renderTexture->pixmap();
+        drawRegion(painter, pixels, pixels.rect(), QPoint(), pixels.size(), 1.0, m_size, m_smoothing);
+        return;
+    }
+    drawTexture(painter, m_texture, m_size, m_smoothing);
 }
 
 } // namespace kf

@@ -21,6 +21,7 @@ public:
     explicit Image(const QPixmap& pixmap, QObject* parent = nullptr);
     explicit Image(RenderTexture* renderTexture, QObject* parent = nullptr);
 
+    // The texture shown (for a RenderTexture, a texture of its current pixels).
     Texture texture() const;
     void setTexture(const Texture& texture);
     void setTexture(RenderTexture* renderTexture);
@@ -35,10 +36,13 @@ public:
     static void drawTexture(QPainter& painter, const Texture& texture, const QSizeF& size, bool smooth);
 
 protected:
+    // The texture set with setTexture(const Texture&) (null while a RenderTexture is shown).
+    const Texture& ownTexture() const { return m_texture; }
     QRectF contentRect() const override { return {QPointF(), m_size}; }
     void drawContent(QPainter& painter) const override;
 
 private:
+    friend class QuadBatch;
     void watchRenderTexture();
 
     Texture m_texture;

@@ -64,8 +64,7 @@ void MovieClip::setCurrentFrame(int frame) {
 
 void MovieClip::showFrame(int frame) {
     frame = std::clamp(frame, 0, numFrames() - 1);
-    if (frame == m_currentFrame && texture().cacheKey() == m_frames[frame].cacheKey() &&
-        texture().region() == m_frames[frame].region())
+    if (frame == m_currentFrame && ownTexture().isSamePicture(m_frames[frame]))
         return;
     m_currentFrame = frame;
     setTexture(m_frames[frame]);

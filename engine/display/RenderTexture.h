@@ -27,6 +27,8 @@ public:
     void clear(const QColor& color = Qt::transparent);
 
     Texture texture() const { return Texture(m_pixmap); }
+    // The pixels themselves, shared, for drawing them where they are.
+    const QPixmap& pixmap() const { return m_pixmap; }
     QImage toImage() const { return m_pixmap.toImage(); }
     int width() const { return m_pixmap.width(); }
     int height() const { return m_pixmap.height(); }

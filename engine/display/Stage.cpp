@@ -1,9 +1,12 @@
 #include "engine/display/RenderHints.h"
 #include "engine/display/Stage.h"
 
+#include "engine/display/Quad.h"
+
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -38,14 +41,40 @@ QRect Stage::fitViewport(const QSize& windowSize) {
 QImage Stage::renderToImage(const QSize& size) const {
     const QSize target = size.isEmpty() ? QSize(Width, Height) : size;
     QImage image(target, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
     const QRect viewport = fitViewport(target);
     QPainter painter(&image);
     painter.setRenderHints(kRenderHints);
-    painter.fillRect(viewport, m_color);
+    // Every pixel is filled once: the bars black, the stage its colour unless an opaque
+    // background covers it anyway.
+    const QRegion bars = QRegion(image.rect()).subtracted(viewport);
+    for (const QRect& bar : bars)
+        painter.fillRect(bar, Qt::black);
+    if (!hasOpaqueBackground())
+        painter.fillRect(viewport, m_color);
     painter.setClipRect(viewport);
     m_scene->render(&painter, QRectF(viewport), QRectF(0, 0, Width, Height), Qt::IgnoreAspectRatio);
     return image;
+}
+
+bool Stage::hasOpaqueBackground() const {
+    // The first thing the scene paints: down the first children of containers with nothing of
+    // their own to draw, accumulating their transforms.
+    const DisplayObject* object = this;
+    QTransform toStage;
+    for (;;) {
+        if (!object->visible() || object->alpha() < 1 || object->filter() || object->mask() ||
+            object->clipRect())
+            return false;
+        if (object != this)
+            toStage = object->transformationMatrix() * toStage;
+        if (const auto* quad = qobject_cast<const Quad*>(object)) {
+            return quad->color().alpha() == 255 && toStage.type() <= QTransform::TxScale &&
+                   toStage.mapRect(QRectF(QPointF(), quad->size())).contains(QRectF(0, 0, Width, Height));
+        }
+        if (!object->graphicsItem()->boundingRect().isEmpty() || object->children().isEmpty())
+            return false; // own content of another kind, or nothing at all
+        object = object->children().first();
+    }
 }
 
 DisplayObject* Stage::hitTestLocal(const QPointF& local) {

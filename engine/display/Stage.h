@@ -41,6 +41,9 @@ public:
     // The current frame; 1280 x 720 unless another size is given (then the stage is fitted into
     // it with black bars).
     QImage renderToImage(const QSize& size = {}) const;
+    // Whether the first thing drawn is an opaque rectangle over the whole stage (the game's white
+    // background): then nothing of the stage's colour would show, and no frame is filled with it.
+    bool hasOpaqueBackground() const;
 
     // --- touches. One call may carry several touch points (multi-touch); every point that is new,
     // moved or lifted makes its target receive one TouchEvent.

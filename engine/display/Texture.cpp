@@ -8,12 +8,8 @@ Texture::Texture(const QPixmap& image, double scale)
 Texture::Texture(const QPixmap& atlas, const QRect& region, const QRect& frame, double scale)
     : m_atlas(atlas), m_region(region.intersected(atlas.rect())), m_frame(frame), m_scale(scale) {}
 
-const QPixmap& Texture::pixmap() const {
-    if (m_region == m_atlas.rect())
-        return m_atlas;
-    if (m_cut.isNull() && !m_atlas.isNull())
-        m_cut = m_atlas.copy(m_region);
-    return m_cut;
+QPixmap Texture::pixmap() const {
+    return m_region == m_atlas.rect() ? m_atlas : m_atlas.copy(m_region);
 }
 
 QSizeF Texture::size() const {

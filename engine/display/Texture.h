@@ -19,8 +19,11 @@ public:
     Texture(const QPixmap& atlas, const QRect& region, const QRect& frame = {}, double scale = 1.0);
 
     bool isNull() const { return m_atlas.isNull(); }
-    // The drawable pixels of this texture (a copy-free sub-pixmap is made once and cached).
-    const QPixmap& pixmap() const;
+    // A picture of this texture's pixels alone, for code that needs one of its own (reading
+    // pixels, saving): the image itself for a whole image, else a copy of the region made by
+    // this call. Drawing never needs it: Image::drawTexture draws straight from the atlas with the
+    // region as the source rectangle.
+    QPixmap pixmap() const;
     const QPixmap& atlas() const { return m_atlas; }
     QRect region() const { return m_region; }
     QRect frame() const { return m_frame; }
@@ -33,6 +36,11 @@ public:
     double scale() const { return m_scale; }
     // Stable identity of the underlying image, for batching.
     qint64 cacheKey() const { return m_atlas.cacheKey(); }
+    // The same pixels shown the same way: one image, region, frame and scale.
+    bool isSamePicture(const Texture& other) const {
+        return cacheKey() == other.cacheKey() && m_region == other.m_region && m_frame == other.m_frame &&
+               m_scale == other.m_scale;
+    }
 
     QString name; // the sub-texture or file name it was loaded as, for traces
 
@@ -41,7 +49,6 @@ private:
     QRect m_region;
     QRect m_frame;
     double m_scale = 1.0;
-    mutable QPixmap m_cut;
 };
 
 } // namespace kf
