@@ -2,8 +2,10 @@
 
 #include "engine/display/Image.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -13,8 +15,9 @@ namespace {
 
 // One tile to paint: where its picture comes from and how it lands in the layer (pixels).
 struct TileDraw {
-    const Texture* picture = nullptr;
-    QRectF source;      // in the picture's atlas pixels
+    const QPixmap* atlas = nullptr; // with `source` in its pixels, or
+    QRectF source;
+    Texture texture;                // a whole texture drawn into (0, 0, size)
     QSizeF size;        // the tile's own size (before the diagonal flip)
     QTransform toLayer; // tile space (0, 0, size) to layer space
     QRectF area;        // the tile's rectangle in layer space
@@ -36,12 +39,124 @@ QTransform flipTransform(quint32 flips, const QSizeF& size) {
     return m;
 }
 
+// One chunk's picture. Drawn at a scale other than 1 (the following camera's zoom, a window's
+// fit), resampling the whole picture every frame would cost the most of a frame; so once the same
+// scale comes twice in a row the chunk keeps a copy of its picture resampled at that scale (once,
+// with the same filtering) and from then on copies it to the screen, on whole device pixels: the
+// layer's origin is rounded to the pixel grid, every chunk of the layer alike, so chunks meet as
+// before. At a whole-pixel position the copy is the very picture the resampling would draw.
+class TileChunk : public Image {
+public:
+    explicit TileChunk(const QPixmap& picture) : Image(picture) {}
+
+protected:
+    void drawContent(QPainter& painter) const override {
+        const QTransform& t = painter.transform();
+        const QSizeF scale(t.m11(), t.m22());
+        if (t.type() > QTransform::TxScale || !(scale.width() > 0 && scale.height() > 0) ||
+            scale == QSizeF(1, 1) || !isSteady(scale)) {
+            Image::drawContent(painter);
+            return;
+        }
+        if (m_scaledFor != scale)
+            makeScaled(scale);
+        // The layer's device origin, on the pixel grid.
+        const QPoint layer(qRound(t.dx() - x() * scale.width()), qRound(t.dy() - y() * scale.height()));
+        painter.save();
+        painter.setTransform(QTransform());
+        painter.drawPixmap(layer + m_scaledAt, m_scaled);
+        painter.restore();
+    }
+
+private:
+    // A scale counts once it was also the scale of the previous draw (a zoom under way changes it
+    // every frame: then the picture is resampled as it is drawn).
+    bool isSteady(const QSizeF& scale) const {
+        const bool steady = scale == m_lastScale || scale == m_scaledFor;
+        m_lastScale = scale;
+        return steady;
+    }
+
+    void makeScaled(const QSizeF& scale) const {
+        // The chunk's place in device pixels from the layer's origin, split into whole pixels and
+        // the fraction its picture starts at.
+        const QPointF at(x() * scale.width(), y() * scale.height());
+        m_scaledAt = QPoint(qFloor(at.x()), qFloor(at.y()));
+        const QPointF phase = at - QPointF(m_scaledAt);
+        const QSizeF extent(phase.x() + size().width() * scale.width(), phase.y() + size().height() * scale.height());
+        QImage image(qCeil(extent.width()), qCeil(extent.height()), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setTransform(QTransform(scale.width(), 0, 0, scale.height(), phase.x(), phase.y()));
+            drawTexture(p, ownTexture(), size(), smoothing());
+        }
+        // Opaque pixels are copied rather than blended.
+        bool opaque = true;
+        for (int y = 0; y < image.height() && opaque; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) != 255) {
+                    opaque = false;
+                    break;
+                }
+        }
+        m_scaled = QPixmap::fromImage(opaque ? image.convertToFormat(QImage::Format_RGB32) : image);
+        m_scaledFor = scale;
+    }
+
+    mutable QSizeF m_lastScale;
+    mutable QSizeF m_scaledFor;
+    mutable QPoint m_scaledAt;
+    mutable QPixmap m_scaled;
+};
+
 } // namespace
 
 TileLayerView::TileLayerView(const TmxMap& map, const TmxTileLayer& layer, const QVector<Texture>& pictures,
                              int chunkTiles, QObject* parent)
     : DisplayObject(parent), m_chunkTiles(std::max(1, chunkTiles)),
       m_pixelSize(layer.width * map.tileWidth, layer.height * map.tileHeight) {
+    build(map, layer, [&](quint32 gid, const TmxTileset& set) {
+        const int setIndex = int(&set - map.tilesets.constData());
+        if (setIndex >= pictures.size() || pictures.at(setIndex).isNull())
+            return TileSource{};
+        const Texture& picture = pictures.at(setIndex);
+        const QSizeF tile(set.tileWidth > 0 ? set.tileWidth : map.tileWidth,
+                          set.tileHeight > 0 ? set.tileHeight : map.tileHeight);
+        // Tile rectangle in the tileset image, then in the picture's points, then in atlas pixels.
+        QRectF rect(set.tileRect(gid));
+        rect.setSize(tile);
+        const QSizeF pictureSize = picture.size();
+        const double kx = set.imageWidth > 0 ? pictureSize.width() / set.imageWidth : 1.0;
+        const double ky = set.imageHeight > 0 ? pictureSize.height() / set.imageHeight : 1.0;
+        const double scale = picture.scale() > 0 ? picture.scale() : 1.0;
+        const QRectF inPicture(rect.x() * kx, rect.y() * ky, rect.width() * kx, rect.height() * ky);
+        TileSource source;
+        source.atlas = &picture.atlas();
+        source.rect = QRectF(QPointF(picture.region().topLeft()) + inPicture.topLeft() * scale -
+                                 QPointF(picture.frameOffset()),
+                             inPicture.size() * scale);
+        return source;
+    });
+}
+
+TileLayerView::TileLayerView(const TmxMap& map, const TmxTileLayer& layer, const TilePicture& tilePicture,
+                             int chunkTiles, QObject* parent)
+    : DisplayObject(parent), m_chunkTiles(std::max(1, chunkTiles)),
+      m_pixelSize(layer.width * map.tileWidth, layer.height * map.tileHeight) {
+    QHash<quint32, Texture> known;
+    build(map, layer, [&](quint32 gid, const TmxTileset& set) {
+        auto it = known.find(gid);
+        if (it == known.end())
+            it = known.insert(gid, tilePicture ? tilePicture(set, int(gid - set.firstGid)) : Texture());
+        TileSource source;
+        source.texture = it.value();
+        return source;
+    });
+}
+
+void TileLayerView::build(const TmxMap& map, const TmxTileLayer& layer, const Resolve& resolve) {
     setName(layer.name);
     setVisible(layer.visible);
     setAlpha(layer.opacity);
@@ -49,7 +164,7 @@ TileLayerView::TileLayerView(const TmxMap& map, const TmxTileLayer& layer, const
         return;
     for (int cy = 0; cy * m_chunkTiles < layer.height; ++cy)
         for (int cx = 0; cx * m_chunkTiles < layer.width; ++cx)
-            buildChunk(map, layer, pictures, cx, cy);
+            buildChunk(map, layer, resolve, cx, cy);
 }
 
 QVector<TileLayerView*> TileLayerView::createAll(const TmxMap& map, const QVector<Texture>& pictures,
@@ -64,8 +179,8 @@ QVector<TileLayerView*> TileLayerView::createAll(const TmxMap& map, const QVecto
     return views;
 }
 
-void TileLayerView::buildChunk(const TmxMap& map, const TmxTileLayer& layer, const QVector<Texture>& pictures,
-                               int cx, int cy) {
+void TileLayerView::buildChunk(const TmxMap& map, const TmxTileLayer& layer, const Resolve& resolve, int cx,
+                               int cy) {
     const int x0 = cx * m_chunkTiles, y0 = cy * m_chunkTiles;
     const int x1 = std::min(layer.width, x0 + m_chunkTiles), y1 = std::min(layer.height, y0 + m_chunkTiles);
 
@@ -83,32 +198,20 @@ void TileLayerView::buildChunk(const TmxMap& map, const TmxTileLayer& layer, con
             const TmxTileset* set = map.tilesetFor(gid);
             if (!set)
                 continue;
-            const int setIndex = int(set - map.tilesets.constData());
-            if (setIndex >= pictures.size() || pictures.at(setIndex).isNull())
+            const TileSource source = resolve(gid, *set);
+            if (source.isNull())
                 continue;
-            const Texture& picture = pictures.at(setIndex);
             const QSizeF tile(set->tileWidth > 0 ? set->tileWidth : map.tileWidth,
                               set->tileHeight > 0 ? set->tileHeight : map.tileHeight);
-
-            // Tile rectangle in the tileset image, then in the picture's points, then in atlas pixels.
-            QRectF rect(set->tileRect(gid));
-            rect.setSize(tile);
-            const QSizeF pictureSize = picture.size();
-            const double kx = set->imageWidth > 0 ? pictureSize.width() / set->imageWidth : 1.0;
-            const double ky = set->imageHeight > 0 ? pictureSize.height() / set->imageHeight : 1.0;
-            const double scale = picture.scale() > 0 ? picture.scale() : 1.0;
-            const QRectF inPicture(rect.x() * kx, rect.y() * ky, rect.width() * kx, rect.height() * ky);
-            const QRectF source(QPointF(picture.region().topLeft()) + inPicture.topLeft() * scale -
-                                    QPointF(picture.frameOffset()),
-                                inPicture.size() * scale);
 
             const quint32 flips = layer.flipsAt(x, y);
             const bool diagonal = flips & TmxTileLayer::kFlippedDiagonally;
             const QSizeF placed = diagonal ? tile.transposed() : tile;
             const QPointF corner(x * map.tileWidth, (y + 1) * map.tileHeight - placed.height());
             TileDraw draw;
-            draw.picture = &picture;
-            draw.source = source;
+            draw.atlas = source.atlas;
+            draw.source = source.rect;
+            draw.texture = source.texture;
             draw.size = tile;
             draw.toLayer = flipTransform(flips, tile) * QTransform::fromTranslate(corner.x(), corner.y());
             draw.area = QRectF(corner, placed);
@@ -123,7 +226,8 @@ void TileLayerView::buildChunk(const TmxMap& map, const TmxTileLayer& layer, con
     if (draws.isEmpty())
         return;
 
-    const QRect pixels = area.toAlignedRect().adjusted(0, 0, 1, 1);
+    // The overlap only where the layer goes on.
+    const QRect pixels = area.toAlignedRect().adjusted(0, 0, x1 < layer.width ? 1 : 0, y1 < layer.height ? 1 : 0);
     for (const TileDraw& draw : overlap)
         if (draw.area.intersects(QRectF(pixels)))
             draws.append(draw);
@@ -136,10 +240,13 @@ void TileLayerView::buildChunk(const TmxMap& map, const TmxTileLayer& layer, con
         const QTransform toImage = QTransform::fromTranslate(-pixels.x(), -pixels.y());
         for (const TileDraw& draw : draws) {
             painter.setTransform(draw.toLayer * toImage);
-            painter.drawPixmap(QRectF(QPointF(), draw.size), draw.picture->atlas(), draw.source);
+            if (draw.atlas)
+                painter.drawPixmap(QRectF(QPointF(), draw.size), *draw.atlas, draw.source);
+            else
+                Image::drawTexture(painter, draw.texture, draw.size, false);
         }
     }
-    auto* chunk = new Image(QPixmap::fromImage(image));
+    auto* chunk = new TileChunk(QPixmap::fromImage(image));
     chunk->setPosition(pixels.x(), pixels.y());
     chunk->setName(QStringLiteral("chunk_%1_%2").arg(cx).arg(cy));
     addChild(chunk);

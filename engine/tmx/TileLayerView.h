@@ -6,6 +6,8 @@
 
 #include <QVector>
 
+#include <functional>
+
 namespace kf {
 
 // One tile layer of a map drawn with its tilesets' pictures. The layer is cut into square chunks
@@ -22,6 +24,9 @@ namespace kf {
 // differs from the tileset's declared image size is scaled to it. The view takes the layer's name,
 // visibility and opacity; its origin is the map's top-left corner.
 //
+// The pictures come either as one per tileset (cut by the tileset's layout) or tile by tile from a
+// lookup (e.g. the sub-textures of an atlas, named after the tile), drawn into the tile's cell.
+//
 // The view keeps no reference to the map or the pictures once built.
 class TileLayerView : public DisplayObject {
     Q_OBJECT
@@ -31,6 +36,12 @@ public:
     // `pictures`: one per tileset of `map`, in the map's tileset order. A missing or null picture
     // leaves that tileset's tiles empty.
     TileLayerView(const TmxMap& map, const TmxTileLayer& layer, const QVector<Texture>& pictures,
+                  int chunkTiles = DefaultChunkTiles, QObject* parent = nullptr);
+
+    // The picture of one tile (`localId` counted from the tileset's firstGid); a null texture
+    // leaves the cell empty. Asked once per distinct tile.
+    using TilePicture = std::function<Texture(const TmxTileset& tileset, int localId)>;
+    TileLayerView(const TmxMap& map, const TmxTileLayer& layer, const TilePicture& tilePicture,
                   int chunkTiles = DefaultChunkTiles, QObject* parent = nullptr);
 
     // A view for every tile layer of the map, in file order; added to `container` in that order
@@ -45,8 +56,17 @@ public:
     QSize pixelSize() const { return m_pixelSize; }
 
 private:
-    void buildChunk(const TmxMap& map, const TmxTileLayer& layer, const QVector<Texture>& pictures, int cx,
-                    int cy);
+    // Where one tile's pixels come from: a rectangle of a picture (per-tileset pictures) or a
+    // whole texture (per-tile pictures), drawn into the tile's own size.
+    struct TileSource {
+        const QPixmap* atlas = nullptr;
+        QRectF rect;
+        Texture texture;
+        bool isNull() const { return !atlas && texture.isNull(); }
+    };
+    using Resolve = std::function<TileSource(quint32 gid, const TmxTileset& set)>;
+    void build(const TmxMap& map, const TmxTileLayer& layer, const Resolve& resolve);
+    void buildChunk(const TmxMap& map, const TmxTileLayer& layer, const Resolve& resolve, int cx, int cy);
 
     int m_chunkTiles;
     QSize m_pixelSize;

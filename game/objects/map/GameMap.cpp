@@ -7,6 +7,7 @@
 #include "engine/display/Image.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/QuadBatch.h"
+#include "engine/tmx/TileLayerView.h"
 #include "engine/tmx/TmxReader.h"
 #include "game/core/Root.h"
 #include "game/data/GameData.h"
@@ -325,40 +326,28 @@ void GameMap::readRuleBox(const kf::TmxObject& object) {
 
 void GameMap::addTileLayers(const kf::TmxMap& map) {
     QHash<QString, QPixmap> looseImages;
+    // The tiles are sub-textures of the store's "map" atlas; a map whose tileset is not in the
+    // store (tools, other tilesets) is drawn from the tileset's own image.
+    auto tilePicture = [this, &looseImages](const kf::TmxTileset& set, int local) {
+        kf::Texture texture;
+        if (m_assets)
+            texture = m_assets->getTexture(QStringLiteral("%1/tile_%2").arg(set.name).arg(local, 4, 10, QLatin1Char('0')));
+        if (texture.isNull() && !set.imagePath.isEmpty()) {
+            if (!looseImages.contains(set.imagePath))
+                looseImages.insert(set.imagePath, QPixmap(set.imagePath));
+            const QPixmap& image = looseImages[set.imagePath];
+            if (!image.isNull())
+                texture = kf::Texture(image, set.tileRect(set.firstGid + quint32(local)));
+        }
+        return texture;
+    };
+    // Each layer is painted once into chunk pictures; a frame draws a handful of them.
     int layerIndex = 0;
     for (const kf::TmxTileLayer& layer : map.tileLayers) {
-        auto* batch = new kf::QuadBatch();
-        batch->setTouchable(false);
-        batch->setVisible(layer.visible);
-        for (int ty = 0; ty < layer.height; ++ty) {
-            for (int tx = 0; tx < layer.width; ++tx) {
-                const quint32 gid = layer.gidAt(tx, ty);
-                const kf::TmxTileset* set = gid ? map.tilesetFor(gid) : nullptr;
-                if (!set)
-                    continue;
-                const int local = int(gid - set->firstGid);
-                // The tiles are sub-textures of the store's "map" atlas; a map whose tileset is not
-                // in the store (tools, other tilesets) is drawn from the tileset's own image.
-                kf::Texture texture;
-                if (m_assets)
-                    texture = m_assets->getTexture(QStringLiteral("%1/tile_%2").arg(set->name).arg(local, 4, 10, QLatin1Char('0')));
-                if (texture.isNull() && !set->imagePath.isEmpty()) {
-                    if (!looseImages.contains(set->imagePath))
-                        looseImages.insert(set->imagePath, QPixmap(set->imagePath));
-                    const QPixmap& image = looseImages[set->imagePath];
-                    if (!image.isNull())
-                        texture = kf::Texture(image, set->tileRect(gid));
-                }
-                if (texture.isNull())
-                    continue;
-                // Tiles taller than the grid stand on the bottom of their cell, as in the editor.
-                const QTransform at = QTransform::fromTranslate(
-                    tx * map.tileWidth, (ty + 1) * map.tileHeight - set->tileHeight);
-                batch->addTexture(texture, QSizeF(set->tileWidth, set->tileHeight), at, layer.opacity);
-            }
-        }
-        m_tileLayers.append(batch);
-        addChildAt(batch, layerIndex++);
+        auto* view = new kf::TileLayerView(map, layer, tilePicture);
+        view->setTouchable(false);
+        m_tileLayers.append(view);
+        addChildAt(view, layerIndex++);
     }
 }
 
@@ -693,8 +682,8 @@ void GameMap::disposeMap() {
             root->removeEventListener(GamePlayEvent::OPEN_AI_GATES, this, &GameMap::onOpenAiGates);
         m_listeningForGates = false;
     }
-    for (kf::QuadBatch* layer : m_tileLayers)
-        layer->reset();
+    for (kf::TileLayerView* layer : m_tileLayers)
+        layer->removeChildren(true);
     if (m_collectiblesQB) {
         m_collectiblesQB->removeFromParent(true);
         m_collectiblesQB = nullptr;

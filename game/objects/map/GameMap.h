@@ -22,6 +22,7 @@ class AssetManager;
 class Event;
 class MovieClip;
 class QuadBatch;
+class TileLayerView;
 struct TmxMap;
 } // namespace kf
 class AnimObject;
@@ -38,8 +39,9 @@ class MapBullet;
 // body of the battle lives. The contact rules of the arena run inside updateSpace(); the map sends
 // its pickup and level events (GamePlayEvent) on itself.
 //
-// Drawing, bottom to top: the tile layers (one batch each), the animation layer (machines, flags,
-// crates and gates in object order) and the pickup batch (glow under image, in index order).
+// Drawing, bottom to top: the tile layers (each painted once into a few chunk pictures), the
+// animation layer (machines, flags, crates and gates in object order) and the pickup batch (glow
+// under image, in index order).
 //
 // A map lives as long as its world screen; disposeMap() stops everything of it (respawns, trophy
 // removals, tweens, clips, the "openAiGates" listener) before the screen frees the container.
@@ -148,7 +150,7 @@ private:
     kf::Sprite* m_animLayer = nullptr;
     QList<AnimObject*> m_animObjects;
     std::vector<std::unique_ptr<CollisionObject>> m_collisionObjects;
-    QVector<kf::QuadBatch*> m_tileLayers;
+    QVector<kf::TileLayerView*> m_tileLayers;
     QPointer<kf::MovieClip> m_missileBlast;
     BulletManager* m_bulletManager = nullptr;
     // One event object per type, sent again each time.

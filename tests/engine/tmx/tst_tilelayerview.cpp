@@ -1,5 +1,6 @@
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
+#include "engine/display/Stage.h"
 #include "engine/tmx/TileLayerView.h"
 
 #include <QImage>
@@ -92,6 +93,24 @@ QImage render(const DisplayObject& view, const QSize& size) {
 
 QColor at(const QImage& image, int x, int y) {
     return image.pixelColor(x, y);
+}
+
+// A layer of the first set's four tiles in a pattern, `w` x `h` cells of 8 px.
+TmxMap patternMap(int w, int h) {
+    TmxMap map = emptyMap(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            put(map, x, y, quint32((x * 3 + y) % 4 + 1));
+    return map;
+}
+
+// `a` at (dx, dy) against `b` over `area` (in b's pixels): the same picture moved.
+bool sameShifted(const QImage& a, const QImage& b, const QRect& area, int dx, int dy) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (a.pixel(x + dx, y + dy) != b.pixel(x, y))
+                return false;
+    return true;
 }
 } // namespace
 
@@ -246,6 +265,88 @@ private slots:
         const QImage image = render(view, QSize(32, 16));
         QCOMPARE(at(image, 3, 12).alpha(), 0);
         QCOMPARE(at(image, 6, 5), kTileColours[0]);
+    }
+
+    // Tiles given one by one (as the battlefield gives the sub-textures of its atlas): the same
+    // picture as the tileset cut by its layout; each distinct tile is asked for once; a tile
+    // without a picture leaves its cell empty.
+    void tilesFromALookupDrawTheSamePicture() {
+        const TmxMap map = sampleMap();
+        const QVector<Texture> sets = pictures();
+        QImage atlas(64, 48, QImage::Format_ARGB32_Premultiplied);
+        atlas.fill(Qt::darkGray);
+        QPainter(&atlas).drawImage(30, 10, firstSetImage());
+        const QPixmap atlasPixmap = QPixmap::fromImage(atlas);
+        int asked = 0;
+        auto lookup = [&](const TmxTileset& set, int local) {
+            ++asked;
+            if (set.firstGid == 5)
+                return sets[1];
+            return Texture(atlasPixmap, set.tileRect(set.firstGid + quint32(local)).translated(30, 10));
+        };
+        TileLayerView view(map, map.tileLayers[0], lookup);
+        TileLayerView reference(map, map.tileLayers[0], sets);
+        QCOMPARE(render(view, QSize(32, 16)), render(reference, QSize(32, 16)));
+        QCOMPARE(asked, 5); // gids 1 to 5; the flipped 2 is the same tile
+
+        TileLayerView holes(map, map.tileLayers[0], [](const TmxTileset&, int) { return Texture(); });
+        QCOMPARE(holes.numChunks(), 0);
+    }
+
+    // The one-pixel overlap reaches into a neighbour only where the layer goes on.
+    void lastChunksEndWithTheLayer() {
+        const TmxMap map = patternMap(20, 20); // chunks of 16 cells: 128 + 32 pixels a side
+        TileLayerView view(map, map.tileLayers[0], pictures());
+        QCOMPARE(view.numChunks(), 4);
+        QCOMPARE(view.getChildAt(0)->width(), 129.0);
+        QCOMPARE(view.getChildAt(0)->height(), 129.0);
+        QCOMPARE(view.getChildAt(3)->width(), 32.0);
+        QCOMPARE(view.getChildAt(3)->height(), 32.0);
+    }
+
+    // Under a steady zoom the chunks are resampled once and then copied on whole device pixels:
+    // at a whole-pixel position the copy is the very picture the resampling draws; at a fractional
+    // one the layer stands on the nearest whole pixel, and its chunks still meet without a seam.
+    void zoomedChunksAreCopiedOnWholePixels() {
+        const TmxMap map = patternMap(40, 20); // 320 x 160, chunk edges every 32 pixels
+        Stage stage;
+        stage.setColor(Qt::white);
+        auto* world = new Sprite;
+        world->setScale(0.8);
+        world->setPosition(10, 20);
+        stage.addChild(world);
+        world->addChild(new TileLayerView(map, map.tileLayers[0], pictures(), 4));
+        const QRect layer(10, 20, 256, 128); // 320 x 160 at 0.8
+
+        const QImage resampled = stage.renderToImage(); // a new zoom: resampled as drawn
+        const QImage copied = stage.renderToImage();    // the same zoom again: copied
+        QCOMPARE(copied, resampled);
+
+        world->setPosition(13.4, 19.6); // stands at (13, 20)
+        const QImage moved = stage.renderToImage();
+        QVERIFY(sameShifted(moved, resampled, layer, 3, 0));
+        for (int y = layer.top(); y <= layer.bottom(); ++y)
+            for (int x = layer.left() + 3; x <= layer.right() + 3; ++x)
+                QVERIFY2(at(moved, x, y) != QColor(Qt::white), qPrintable(QString("seam at %1,%2").arg(x).arg(y)));
+    }
+
+    // A zoom under way (a new scale every frame) is resampled as drawn, frame by frame.
+    void changingZoomIsResampledAsDrawn() {
+        const TmxMap map = patternMap(40, 20);
+        auto frameAt = [&](const QVector<double>& zooms) {
+            Stage stage;
+            auto* world = new Sprite;
+            world->setPosition(10.5, 20.25);
+            stage.addChild(world);
+            world->addChild(new TileLayerView(map, map.tileLayers[0], pictures(), 4));
+            QImage last;
+            for (double zoom : zooms) {
+                world->setScale(zoom);
+                last = stage.renderToImage();
+            }
+            return last;
+        };
+        QCOMPARE(frameAt({0.8, 0.81, 0.82, 0.83}), frameAt({0.83}));
     }
 
     void viewsForEveryLayerInFileOrder() {

@@ -4,6 +4,7 @@
 #include "engine/assets/AssetManager.h"
 #include "engine/display/QuadBatch.h"
 #include "engine/display/Stage.h"
+#include "engine/tmx/TileLayerView.h"
 #include "game/core/Root.h"
 #include "game/data/GameData.h"
 #include "game/objects/collectibles/Collectible.h"
@@ -36,6 +37,13 @@ private slots:
         QCOMPARE(GameData::MAP_HEIGHT, 720.0);
         QVERIFY(!map->crates.at(0)->crateImage()->texture().isNull());
         QVERIFY(!map->collectibles.value(0)->img()->texture().isNull());
+        // Bottom to top: the tile layer painted into chunk pictures, the animation layer, the pickups.
+        auto* ground = qobject_cast<kf::TileLayerView*>(map->getChildAt(0));
+        QVERIFY(ground);
+        QCOMPARE(ground->pixelSize(), QSize(1280, 720));
+        QVERIFY(ground->numChunks() > 0 && ground->numChunks() <= 6);
+        QCOMPARE(map->getChildAt(1), map->animationLayer());
+        QCOMPARE(map->getChildAt(2), map->collectiblesBatch());
         stage.addChild(map);
         runFrames(*map, 30);
         map->updateCollectiblesQB();
@@ -44,6 +52,7 @@ private slots:
         QDir().mkpath(KF_BINARY_DIR "/screenshots");
         QVERIFY(frame.save(KF_BINARY_DIR "/screenshots/practice_map.png"));
         map->disposeMap();
+        QCOMPARE(ground->numChunks(), 0); // the tile pictures are freed with the map
         Root::setAssets(nullptr);
     }
 };
