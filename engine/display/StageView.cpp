@@ -5,14 +5,17 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QTouchEvent>
 
 namespace kf {
 
-StageView::StageView(Stage* stage, QWidget* parent) : QGraphicsView(stage->scene(), parent), m_stage(stage) {
+StageView::StageView(Stage* stage, QWidget* parent, Viewport viewport)
+    : QGraphicsView(stage->scene(), parent), m_stage(stage) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
@@ -23,12 +26,19 @@ StageView::StageView(Stage* stage, QWidget* parent) : QGraphicsView(stage->scene
     setCacheMode(QGraphicsView::CacheNone);
     setRenderHints(kRenderHints);
     setSceneRect(0, 0, Stage::Width, Stage::Height);
-    if (openGLAvailable()) {
+    const Viewport wanted = viewport == Viewport::Automatic ? viewportSetting() : viewport;
+    const QString renderer = wanted == Viewport::Raster ? QString() : openGLRenderer();
+    if (chooseOpenGL(wanted, renderer)) {
         setViewport(new QOpenGLWidget);
         m_gl = true;
     }
-    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
-    viewport()->setMouseTracking(true);
+    if (!renderer.isEmpty())
+        qInfo().noquote() << "[StageView]" << (m_gl ? "OpenGL" : "raster") << "viewport; GL renderer:" << renderer;
+    // drawBackground and drawForeground paint every pixel: no fill of the window before them.
+    this->viewport()->setAutoFillBackground(false);
+    this->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    this->viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+    this->viewport()->setMouseTracking(true);
     refit();
 }
 
@@ -38,6 +48,47 @@ bool StageView::openGLAvailable() {
         return false; // a GL viewport does not start there
     QOpenGLContext context;
     return context.create();
+}
+
+QString StageView::openGLRenderer() {
+    if (!openGLAvailable())
+        return {};
+    QOpenGLContext context;
+    if (!context.create())
+        return {};
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const QString renderer = name ? QString::fromLatin1(name) : QString();
+    context.doneCurrent();
+    return renderer;
+}
+
+bool StageView::isSoftwareRenderer(const QString& renderer) {
+    static const char* const software[] = {"llvmpipe",    "softpipe",           "swrast",      "software",
+                                           "swiftshader", "basic render driver", "gdi generic"};
+    for (const char* name : software)
+        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+StageView::Viewport StageView::viewportSetting() {
+    const QString value = qEnvironmentVariable("KF_VIEWPORT").trimmed().toLower();
+    if (value == QLatin1String("opengl"))
+        return Viewport::OpenGL;
+    if (value == QLatin1String("raster"))
+        return Viewport::Raster;
+    return Viewport::Automatic;
+}
+
+bool StageView::chooseOpenGL(Viewport wanted, const QString& renderer) {
+    if (wanted == Viewport::Raster || renderer.isEmpty())
+        return false;
+    return wanted == Viewport::OpenGL || !isSoftwareRenderer(renderer);
 }
 
 QPointF StageView::toStage(const QPointF& viewportPoint) const {
@@ -57,12 +108,14 @@ void StageView::resizeEvent(QResizeEvent* event) {
 }
 
 void StageView::drawBackground(QPainter* painter, const QRectF& rect) {
-    painter->fillRect(rect, Qt::black);
-    painter->fillRect(rect.intersected(sceneRect()), m_stage->color());
+    // The bars are drawForeground's; here only the stage, and only where nothing opaque of its
+    // own will cover it.
+    if (!m_stage->hasOpaqueBackground())
+        painter->fillRect(rect.intersected(sceneRect()), m_stage->color());
 }
 
 void StageView::drawForeground(QPainter* painter, const QRectF& rect) {
-    // Bars over anything drawn outside the stage.
+    // Bars over anything drawn outside the stage (and over the window where nothing was).
     const QRectF stage = sceneRect();
     const QRectF parts[] = {
         QRectF(QPointF(rect.left(), rect.top()), QPointF(stage.left(), rect.bottom())),

@@ -50,6 +50,97 @@ private slots:
         StageView view(&stage);
         QVERIFY(!view.usesOpenGL());
         QVERIFY(!StageView::openGLAvailable());
+        QCOMPARE(StageView::openGLRenderer(), QString());
+        // Asked for OpenGL where no context can be made: still the raster viewport.
+        StageView forced(&stage, nullptr, StageView::Viewport::OpenGL);
+        QVERIFY(!forced.usesOpenGL());
+    }
+
+    void softwareRenderers_data() {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+        QTest::newRow("softpipe") << "softpipe" << true;
+        QTest::newRow("swrast") << "Mesa DRI swrast" << true;
+        QTest::newRow("software rasterizer") << "Software Rasterizer" << true;
+        QTest::newRow("SwiftShader") << "Google SwiftShader" << true;
+        QTest::newRow("Basic Render Driver") << "Microsoft Basic Render Driver" << true;
+        QTest::newRow("GDI Generic") << "GDI Generic" << true;
+        QTest::newRow("Intel") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << false;
+        QTest::newRow("Radeon, built with LLVM") << "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)" << false;
+        QTest::newRow("NVIDIA") << "NVIDIA GeForce GTX 1080/PCIe/SSE2" << false;
+        QTest::newRow("Adreno") << "Adreno (TM) 640" << false;
+        QTest::newRow("Mali") << "Mali-G78" << false;
+        QTest::newRow("virgl (the host's GPU)") << "virgl" << false;
+    }
+    void softwareRenderers() {
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(StageView::isSoftwareRenderer(renderer), software);
+    }
+
+    void viewportChoice_data() {
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("openGL");
+        const int automatic = int(StageView::Viewport::Automatic), gl = int(StageView::Viewport::OpenGL),
+                  raster = int(StageView::Viewport::Raster);
+        QTest::newRow("hardware") << automatic << "Adreno (TM) 640" << true;
+        QTest::newRow("software") << automatic << "llvmpipe (LLVM 15.0.6, 256 bits)" << false;
+        QTest::newRow("no context") << automatic << "" << false;
+        QTest::newRow("forced OpenGL on software") << gl << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+        QTest::newRow("forced OpenGL, no context") << gl << "" << false;
+        QTest::newRow("forced raster on hardware") << raster << "Adreno (TM) 640" << false;
+    }
+    void viewportChoice() {
+        QFETCH(int, wanted);
+        QFETCH(QString, renderer);
+        QFETCH(bool, openGL);
+        QCOMPARE(StageView::chooseOpenGL(StageView::Viewport(wanted), renderer), openGL);
+    }
+
+    void viewportSetting_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("viewport");
+        QTest::newRow("unset") << QByteArray() << int(StageView::Viewport::Automatic);
+        QTest::newRow("opengl") << QByteArray("opengl") << int(StageView::Viewport::OpenGL);
+        QTest::newRow("Raster, spaced") << QByteArray(" Raster ") << int(StageView::Viewport::Raster);
+        QTest::newRow("other") << QByteArray("vulkan") << int(StageView::Viewport::Automatic);
+    }
+    void viewportSetting() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, viewport);
+        const QByteArray before = qgetenv("KF_VIEWPORT");
+        if (value.isNull())
+            qunsetenv("KF_VIEWPORT");
+        else
+            qputenv("KF_VIEWPORT", value);
+        const StageView::Viewport got = StageView::viewportSetting();
+        if (before.isNull())
+            qunsetenv("KF_VIEWPORT");
+        else
+            qputenv("KF_VIEWPORT", before);
+        QCOMPARE(int(got), viewport);
+    }
+
+    // The window is filled once: black bars, the stage's colour where nothing of its own covers
+    // it, and under an opaque background of the stage's own nothing at all.
+    void viewFillsEachPixelOnce() {
+        Stage stage;
+        stage.setColor(Qt::red);
+        StageView view(&stage);
+        QVERIFY(!view.viewport()->autoFillBackground());
+        view.resize(800, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QImage shot = view.viewport()->grab().toImage();
+        QCOMPARE(shot.pixelColor(400, 20), QColor(Qt::black));
+        QCOMPARE(shot.pixelColor(400, 400), QColor(Qt::red));
+        stage.addChild(new Quad(Stage::Width, Stage::Height, Qt::white));
+        shot = view.viewport()->grab().toImage();
+        QCOMPARE(shot.pixelColor(400, 20), QColor(Qt::black));
+        QCOMPARE(shot.pixelColor(400, 400), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(400, 780), QColor(Qt::black));
     }
 
     void viewMapsWindowPixelsToStagePoints_data() {
