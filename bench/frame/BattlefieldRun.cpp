@@ -171,6 +171,10 @@ QImage BattlefieldRun::firstFrame() {
     if (!s)
         return {};
     s->update(Frame);
+    return capture();
+}
+
+QImage BattlefieldRun::capture() {
     QList<kf::DisplayObject*> hidden;
     hideTextFields(m_stage.get(), hidden);
     const QImage image = m_stage->renderToImage();

@@ -2,19 +2,65 @@
 // first frame of each level, built and started by the single-player section in the game started
 // headless (the frame bench's run), equals pixel for pixel the frame drawn by the code before the
 // frame-cost work. The references are the digests of those frames (tests/fixtures/frames, made by
-// bench_frame --first-frames); a map that has none yet (one added later) is named and skipped.
+// bench_frame --first-frames); a map that has none (one added later) is named. Every map is also
+// drawn again the slow way, its tile layers tile by tile from the atlas in place of their chunk
+// pictures, and again with the chunks' copies made at the camera's zoom: the same frame each time
+// while the camera stands on the pixel grid.
 // A frame that differs is written to <build>/frames/<map>.png for a look.
 
 #include "BattlefieldRun.h"
 
 #include "engine/assets/AssetManager.h"
+#include "engine/display/QuadBatch.h"
+#include "engine/tmx/TileLayerView.h"
+#include "engine/tmx/TmxReader.h"
+#include "game/objects/map/GameMap.h"
+#include "game/ui/uistates/singleplayer/SinglePlayerScreen.h"
+#include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
+
+namespace {
+// Hides the map's tile layers and puts in their place one batch each, a quad a tile, its
+// picture the store's sub-texture of the tile: the tile layers drawn as they were before chunks.
+void drawTilesOneByOne(GameMap& map, kf::AssetManager& store, const QString& tmxPath) {
+    const kf::TmxReadResult read = kf::TmxReader::readFile(tmxPath);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    for (int i = 0; i < read.map.tileLayers.size(); ++i) {
+        const kf::TmxTileLayer& layer = read.map.tileLayers[i];
+        auto* view = qobject_cast<kf::TileLayerView*>(map.getChildAt(2 * i));
+        QVERIFY(view);
+        view->setVisible(false);
+        auto* batch = new kf::QuadBatch;
+        batch->setVisible(layer.visible);
+        for (int y = 0; y < layer.height; ++y)
+            for (int x = 0; x < layer.width; ++x) {
+                const quint32 gid = layer.gidAt(x, y);
+                const kf::TmxTileset* set = gid ? read.map.tilesetFor(gid) : nullptr;
+                if (!set)
+                    continue;
+                const kf::Texture tile = store.getTexture(
+                    QStringLiteral("%1/tile_%2").arg(set->name).arg(int(gid - set->firstGid), 4, 10, QLatin1Char('0')));
+                const QTransform at = QTransform::fromTranslate(x * read.map.tileWidth,
+                                                                (y + 1) * read.map.tileHeight - set->tileHeight);
+                batch->addTexture(tile, QSizeF(set->tileWidth, set->tileHeight), at, layer.opacity);
+            }
+        map.addChildAt(batch, 2 * i + 1);
+    }
+}
+
+void keep(const QImage& frame, const QString& name) {
+    const QString path = QStringLiteral(KF_BINARY_DIR "/frames/") + name + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(path).path());
+    frame.save(path);
+}
+} // namespace
 
 class TestFirstFrames : public QObject {
     Q_OBJECT
@@ -44,10 +90,9 @@ private slots:
         QStringList shipped;
         for (const BattlefieldRun::Map& map : BattlefieldRun::mapsIn(QStringLiteral(KF_ASSETS_DIR "/maps"))) {
             shipped.append(map.name);
-            if (m_references.contains(map.name))
-                QTest::newRow(qPrintable(map.name)) << map.name << int(map.matchType) << uint(map.number);
-            else
-                qInfo("%s: no reference frame yet, not compared", qPrintable(map.name));
+            QTest::newRow(qPrintable(map.name)) << map.name << int(map.matchType) << uint(map.number);
+            if (!m_references.contains(map.name))
+                qInfo("%s: no frame of before, compared with its tiles drawn one by one only", qPrintable(map.name));
         }
         // Every map of the references is still shipped (a renamed map would silently drop out).
         for (auto it = m_references.cbegin(); it != m_references.cend(); ++it)
@@ -60,14 +105,35 @@ private slots:
         QFETCH(uint, number);
         QVERIFY(m_run->buildLevel({name, matchType, number}));
         const QImage frame = m_run->firstFrame();
-        m_run->removeLevel();
         QCOMPARE(frame.size(), QSize(1280, 720));
-        const QString digest = BattlefieldRun::digest(frame);
-        if (digest != m_references.value(name)) {
-            const QString path = QStringLiteral(KF_BINARY_DIR "/frames/") + name + QStringLiteral(".png");
-            QDir().mkpath(QFileInfo(path).path());
-            frame.save(path);
-            QFAIL(qPrintable(QStringLiteral("%1 differs from the frame drawn before; written to %2").arg(name, path)));
+        const QImage copied = m_run->capture(); // the zoom is steady now: the chunks' copies
+        SinglePlayerScreen* screen = m_run->section()->screen();
+        // Off the pixel grid the chunks differ from single tiles along tile edges (resampled from
+        // the whole picture, not tile by tile) and their copies stand on the nearest whole pixel.
+        const QPointF at(screen->camContainer->x(), screen->camContainer->y());
+        const bool onGrid = std::abs(at.x() - std::round(at.x())) <= 0.1 && std::abs(at.y() - std::round(at.y())) <= 0.1;
+        drawTilesOneByOne(*screen->map, *SinglePlayerSection::singlePlayerAssets,
+                          SinglePlayerSection::singlePlayerAssets->getTileMapPath(name));
+        const QImage slow = m_run->capture();
+        m_run->removeLevel();
+        if (QTest::currentTestFailed())
+            return;
+        const QString reference = m_references.value(name);
+        if (!reference.isEmpty() && BattlefieldRun::digest(frame) != reference) {
+            keep(frame, name);
+            QFAIL(qPrintable(name + QStringLiteral(" differs from the frame drawn before")));
+        }
+        if (!onGrid) {
+            qInfo("%s: the camera starts off the pixel grid; not compared with single tiles", qPrintable(name));
+            return;
+        }
+        if (copied != frame) {
+            keep(copied, name + QStringLiteral("_copied"));
+            QFAIL(qPrintable(name + QStringLiteral(": the chunks' copies differ from the chunks drawn")));
+        }
+        if (slow != frame) {
+            keep(slow, name + QStringLiteral("_slow"));
+            QFAIL(qPrintable(name + QStringLiteral(": the tiles drawn one by one differ from the chunks")));
         }
     }
 
