@@ -177,7 +177,10 @@ QImage BattlefieldRun::firstFrame() {
 QImage BattlefieldRun::capture() {
     QList<kf::DisplayObject*> hidden;
     hideTextFields(m_stage.get(), hidden);
-    const QImage image = m_stage->renderToImage();
+    // Magenta first: a pixel the frame leaves unpainted shows.
+    QImage image(kf::Stage::Width, kf::Stage::Height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(255, 0, 255));
+    m_stage->render(image);
     for (kf::DisplayObject* object : hidden)
         object->setVisible(true);
     return image;

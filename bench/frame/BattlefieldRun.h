@@ -59,7 +59,8 @@ public:
     // pickups' bobbing starts at a random moment) has moved yet. Text fields are left out: what
     // they draw belongs to the text layout, not to the battlefield.
     QImage firstFrame();
-    // The stage as it stands now, text fields left out as above.
+    // The stage as it stands now, text fields left out as above, drawn over magenta (so that a
+    // pixel left unpainted shows).
     QImage capture();
 
     // SHA-256 of a frame's pixels (premultiplied ARGB, row by row), in hex: what the frame

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsItem>
+#include <QRegion>
 
 namespace kf {
 
@@ -27,14 +28,21 @@ public:
     void contentDidChange();
     DisplayObject* owner() const { return m_owner; }
 
+    // Set by the stage on its opaque background: drawn everywhere but under opaque covers.
+    void setStageBackground(bool background) { m_stageBackground = background; }
+
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
     // Marks the item as drawing nothing while its owner has neither content nor a clip.
     void updateHasContents();
+    // The device pixels that opaque covers of this item's scene will paint over in this frame,
+    // a pixel in from their edges to be safe (`toDevice`: this item's transform to the device).
+    QRegion coveredPixels(const QTransform& toDevice) const;
 
     DisplayObject* m_owner;
+    bool m_stageBackground = false;
 };
 
 } // namespace kf

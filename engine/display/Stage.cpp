@@ -1,6 +1,7 @@
 #include "engine/display/RenderHints.h"
 #include "engine/display/Stage.h"
 
+#include "engine/display/DisplayItem.h"
 #include "engine/display/Quad.h"
 
 #include <QGraphicsItem>
@@ -39,9 +40,13 @@ QRect Stage::fitViewport(const QSize& windowSize) {
 }
 
 QImage Stage::renderToImage(const QSize& size) const {
-    const QSize target = size.isEmpty() ? QSize(Width, Height) : size;
-    QImage image(target, QImage::Format_ARGB32_Premultiplied);
-    const QRect viewport = fitViewport(target);
+    QImage image(size.isEmpty() ? QSize(Width, Height) : size, QImage::Format_ARGB32_Premultiplied);
+    render(image);
+    return image;
+}
+
+void Stage::render(QImage& image) const {
+    const QRect viewport = fitViewport(image.size());
     QPainter painter(&image);
     painter.setRenderHints(kRenderHints);
     // Every pixel is filled once: the bars black, the stage its colour unless an opaque
@@ -49,14 +54,25 @@ QImage Stage::renderToImage(const QSize& size) const {
     const QRegion bars = QRegion(image.rect()).subtracted(viewport);
     for (const QRect& bar : bars)
         painter.fillRect(bar, Qt::black);
-    if (!hasOpaqueBackground())
+    if (!beginFrame())
         painter.fillRect(viewport, m_color);
     painter.setClipRect(viewport);
     m_scene->render(&painter, QRectF(viewport), QRectF(0, 0, Width, Height), Qt::IgnoreAspectRatio);
-    return image;
 }
 
-bool Stage::hasOpaqueBackground() const {
+bool Stage::beginFrame() const {
+    const DisplayObject* background = opaqueBackground();
+    if (background != m_background) {
+        if (m_background)
+            static_cast<DisplayItem*>(m_background->graphicsItem())->setStageBackground(false);
+        if (background)
+            static_cast<DisplayItem*>(background->graphicsItem())->setStageBackground(true);
+        m_background = background;
+    }
+    return background != nullptr;
+}
+
+const DisplayObject* Stage::opaqueBackground() const {
     // The first thing the scene paints: down the first children of containers with nothing of
     // their own to draw, accumulating their transforms.
     const DisplayObject* object = this;
@@ -64,15 +80,16 @@ bool Stage::hasOpaqueBackground() const {
     for (;;) {
         if (!object->visible() || object->alpha() < 1 || object->filter() || object->mask() ||
             object->clipRect())
-            return false;
+            return nullptr;
         if (object != this)
             toStage = object->transformationMatrix() * toStage;
         if (const auto* quad = qobject_cast<const Quad*>(object)) {
-            return quad->color().alpha() == 255 && toStage.type() <= QTransform::TxScale &&
-                   toStage.mapRect(QRectF(QPointF(), quad->size())).contains(QRectF(0, 0, Width, Height));
+            const bool covers = quad->color().alpha() == 255 && toStage.type() <= QTransform::TxScale &&
+                                toStage.mapRect(QRectF(QPointF(), quad->size())).contains(QRectF(0, 0, Width, Height));
+            return covers ? quad : nullptr;
         }
         if (!object->graphicsItem()->boundingRect().isEmpty() || object->children().isEmpty())
-            return false; // own content of another kind, or nothing at all
+            return nullptr; // own content of another kind, or nothing at all
         object = object->children().first();
     }
 }

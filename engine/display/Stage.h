@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
@@ -41,9 +42,17 @@ public:
     // The current frame; 1280 x 720 unless another size is given (then the stage is fitted into
     // it with black bars).
     QImage renderToImage(const QSize& size = {}) const;
+    // The current frame drawn into `target` (of any size, the stage fitted into it), every pixel
+    // of it painted: a window's picture drawn again and again into the same memory.
+    void render(QImage& target) const;
     // Whether the first thing drawn is an opaque rectangle over the whole stage (the game's white
     // background): then nothing of the stage's colour would show, and no frame is filled with it.
-    bool hasOpaqueBackground() const;
+    bool hasOpaqueBackground() const { return opaqueBackground() != nullptr; }
+    const DisplayObject* opaqueBackground() const;
+    // Before a frame is drawn (renderToImage and the view call it): the opaque background, if
+    // there is one, is told to leave out the pixels that opaque covers (OpaqueCover) will paint.
+    // True when there is one: then the frame needs no fill of the stage's colour.
+    bool beginFrame() const;
 
     // --- touches. One call may carry several touch points (multi-touch); every point that is new,
     // moved or lifted makes its target receive one TouchEvent.
@@ -64,6 +73,7 @@ protected:
 private:
     std::unique_ptr<QGraphicsScene> m_scene;
     QColor m_color = Qt::white;
+    mutable QPointer<const DisplayObject> m_background; // as told by the last beginFrame()
     QVector<Touch> m_touches; // in order of arrival
     Touch m_hover;
     TouchEvent m_touchEvent;

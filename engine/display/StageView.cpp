@@ -110,7 +110,7 @@ void StageView::resizeEvent(QResizeEvent* event) {
 void StageView::drawBackground(QPainter* painter, const QRectF& rect) {
     // The bars are drawForeground's; here only the stage, and only where nothing opaque of its
     // own will cover it.
-    if (!m_stage->hasOpaqueBackground())
+    if (!m_stage->beginFrame())
         painter->fillRect(rect.intersected(sceneRect()), m_stage->color());
 }
 

@@ -1,7 +1,9 @@
 #include "engine/tmx/TileLayerView.h"
 
 #include "engine/display/Image.h"
+#include "engine/display/OpaqueCover.h"
 
+#include <QGraphicsItem>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -45,9 +47,20 @@ QTransform flipTransform(quint32 flips, const QSizeF& size) {
 // with the same filtering) and from then on copies it to the screen, on whole device pixels: the
 // layer's origin is rounded to the pixel grid, every chunk of the layer alike, so chunks meet as
 // before. At a whole-pixel position the copy is the very picture the resampling would draw.
-class TileChunk : public Image {
+// A copy without a transparent pixel is an opaque cover: the stage's background is not drawn
+// under it.
+class TileChunk : public Image, public OpaqueCover {
 public:
     explicit TileChunk(const QPixmap& picture) : Image(picture) {}
+
+    const QGraphicsItem* coverItem() const override { return graphicsItem(); }
+
+    QRect coveredPixels(const QTransform& t) const override {
+        const QSizeF scale(t.m11(), t.m22());
+        if (!m_scaledOpaque || t.type() > QTransform::TxScale || scale != m_scaledFor)
+            return {};
+        return QRect(layerOrigin(t, scale) + m_scaledAt, m_scaled.size());
+    }
 
 protected:
     void drawContent(QPainter& painter) const override {
@@ -60,15 +73,18 @@ protected:
         }
         if (m_scaledFor != scale)
             makeScaled(scale);
-        // The layer's device origin, on the pixel grid.
-        const QPoint layer(qRound(t.dx() - x() * scale.width()), qRound(t.dy() - y() * scale.height()));
         painter.save();
         painter.setTransform(QTransform());
-        painter.drawPixmap(layer + m_scaledAt, m_scaled);
+        painter.drawPixmap(layerOrigin(t, scale) + m_scaledAt, m_scaled);
         painter.restore();
     }
 
 private:
+    // The layer's device origin, on the pixel grid.
+    QPoint layerOrigin(const QTransform& t, const QSizeF& scale) const {
+        return QPoint(qRound(t.dx() - x() * scale.width()), qRound(t.dy() - y() * scale.height()));
+    }
+
     // A scale counts once it was also the scale of the previous draw (a zoom under way changes it
     // every frame: then the picture is resampled as it is drawn).
     bool isSteady(const QSizeF& scale) const {
@@ -102,9 +118,11 @@ private:
                 }
         }
         m_scaled = QPixmap::fromImage(opaque ? image.convertToFormat(QImage::Format_RGB32) : image);
+        m_scaledOpaque = opaque;
         m_scaledFor = scale;
     }
 
+    mutable bool m_scaledOpaque = false;
     mutable QSizeF m_lastScale;
     mutable QSizeF m_scaledFor;
     mutable QPoint m_scaledAt;

@@ -4,8 +4,8 @@
 // frame-cost work. The references are the digests of those frames (tests/fixtures/frames, made by
 // bench_frame --first-frames); a map that has none (one added later) is named. Every map is also
 // drawn again the slow way, its tile layers tile by tile from the atlas in place of their chunk
-// pictures, and again with the chunks' copies made at the camera's zoom: the same frame each time
-// while the camera stands on the pixel grid.
+// pictures, and again with the chunks' copies made at the camera's zoom (and no background drawn
+// under them): the same frame each time while the camera stands on the pixel grid.
 // A frame that differs is written to <build>/frames/<map>.png for a look.
 
 #include "BattlefieldRun.h"
@@ -106,7 +106,8 @@ private slots:
         QVERIFY(m_run->buildLevel({name, matchType, number}));
         const QImage frame = m_run->firstFrame();
         QCOMPARE(frame.size(), QSize(1280, 720));
-        const QImage copied = m_run->capture(); // the zoom is steady now: the chunks' copies
+        m_run->capture();                       // the zoom is steady now: the chunks make their copies
+        const QImage copied = m_run->capture(); // drawn, and the white background left out under them
         SinglePlayerScreen* screen = m_run->section()->screen();
         // Off the pixel grid the chunks differ from single tiles along tile edges (resampled from
         // the whole picture, not tile by tile) and their copies stand on the nearest whole pixel.

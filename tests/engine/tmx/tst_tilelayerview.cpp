@@ -1,4 +1,5 @@
 #include "engine/display/Image.h"
+#include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/tmx/TileLayerView.h"
@@ -307,27 +308,79 @@ private slots:
     // Under a steady zoom the chunks are resampled once and then copied on whole device pixels:
     // at a whole-pixel position the copy is the very picture the resampling draws; at a fractional
     // one the layer stands on the nearest whole pixel, and its chunks still meet without a seam.
+    // The stage's opaque background is left out under the copies.
     void zoomedChunksAreCopiedOnWholePixels() {
-        const TmxMap map = patternMap(40, 20); // 320 x 160, chunk edges every 32 pixels
+        const TmxMap map = patternMap(40, 20); // 320 x 160, chunk edges every 40 pixels
         Stage stage;
-        stage.setColor(Qt::white);
+        stage.addChild(new Quad(Stage::Width, Stage::Height, Qt::white));
         auto* world = new Sprite;
         world->setScale(0.8);
         world->setPosition(10, 20);
         stage.addChild(world);
-        world->addChild(new TileLayerView(map, map.tileLayers[0], pictures(), 4));
+        world->addChild(new TileLayerView(map, map.tileLayers[0], pictures(), 5));
         const QRect layer(10, 20, 256, 128); // 320 x 160 at 0.8
+        auto frame = [&stage] { // over magenta: what is left unpainted shows
+            QImage image(Stage::Width, Stage::Height, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(255, 0, 255));
+            stage.render(image);
+            return image;
+        };
 
-        const QImage resampled = stage.renderToImage(); // a new zoom: resampled as drawn
-        const QImage copied = stage.renderToImage();    // the same zoom again: copied
+        const QImage resampled = frame(); // a new zoom: resampled as drawn
+        const QImage copied = frame();    // the same zoom again: copied
         QCOMPARE(copied, resampled);
+        const QImage covering = frame(); // the background now leaves out what the copies paint
+        QCOMPARE(covering, resampled);
+        QCOMPARE(covering.pixelColor(5, 5), QColor(Qt::white));
 
         world->setPosition(13.4, 19.6); // stands at (13, 20)
-        const QImage moved = stage.renderToImage();
+        const QImage moved = frame();
         QVERIFY(sameShifted(moved, resampled, layer, 3, 0));
+        for (int y = 0; y < moved.height(); ++y)
+            for (int x = 0; x < moved.width(); ++x)
+                QVERIFY2(moved.pixel(x, y) != qRgb(255, 0, 255), qPrintable(QString("unpainted %1,%2").arg(x).arg(y)));
         for (int y = layer.top(); y <= layer.bottom(); ++y)
             for (int x = layer.left() + 3; x <= layer.right() + 3; ++x)
                 QVERIFY2(at(moved, x, y) != QColor(Qt::white), qPrintable(QString("seam at %1,%2").arg(x).arg(y)));
+    }
+
+    // The background is left out only under copies drawn as they are: not under a layer that is
+    // clipped, half transparent or hidden.
+    void backgroundStaysUnderLayersNotDrawnAsTheyAre_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("clipped") << "clipped";
+        QTest::newRow("half transparent") << "faded";
+        QTest::newRow("hidden") << "hidden";
+    }
+    void backgroundStaysUnderLayersNotDrawnAsTheyAre() {
+        QFETCH(QString, how);
+        const TmxMap map = patternMap(40, 20);
+        Stage stage;
+        stage.addChild(new Quad(Stage::Width, Stage::Height, Qt::white));
+        auto* world = new Sprite;
+        world->setScale(0.8);
+        world->setPosition(10, 20);
+        stage.addChild(world);
+        auto* view = new TileLayerView(map, map.tileLayers[0], pictures(), 5);
+        world->addChild(view);
+        QImage image(Stage::Width, Stage::Height, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < 3; ++i) { // the copies are made, then the background would know them
+            if (i == 2) {
+                if (how == "clipped")
+                    world->setClipRect(QRectF(0, 0, 100, 100));
+                else if (how == "faded")
+                    view->setAlpha(0.5);
+                else
+                    view->setVisible(false);
+            }
+            image.fill(QColor(255, 0, 255));
+            stage.render(image);
+        }
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                QVERIFY2(image.pixel(x, y) != qRgb(255, 0, 255), qPrintable(QString("unpainted %1,%2").arg(x).arg(y)));
+        if (how != "faded")
+            QCOMPARE(at(image, 200, 100), QColor(Qt::white)); // outside the clip, or nothing shown
     }
 
     // A zoom under way (a new scale every frame) is resampled as drawn, frame by frame.
