@@ -27,18 +27,6 @@ QPixmap atlas() {
 }
 const QRect kRegion(14, 12, 20, 16);
 
-QImage drawn(const Texture& texture, const QTransform& place, bool smooth) {
-    Stage stage;
-    stage.setColor(Qt::white);
-    auto* image = new Image(texture);
-    image->setSmoothing(smooth);
-    stage.addChild(image);
-    image->setPosition(place.dx(), place.dy());
-    image->setScaleX(place.m11());
-    image->setScaleY(place.m22());
-    return stage.renderToImage(QSize(160, 120));
-}
-
 QImage frameOf(Stage& stage) {
     return stage.renderToImage();
 }
@@ -47,22 +35,21 @@ QImage frameOf(Stage& stage) {
 class TestDrawing : public QObject {
     Q_OBJECT
 private slots:
-    // Drawn from the atlas with the region as the source rectangle, a picture looks exactly as a
-    // copy of the region drawn on its own: whatever the scale and filtering, nothing of the
+    // Drawn from the atlas, a picture looks exactly as a copy of its region drawn on its own:
+    // whatever the scale, turn, filtering and position (every eighth of a pixel), nothing of the
     // atlas around it shows.
     void atlasRegionDrawsAsItsOwnPicture_data() {
         QTest::addColumn<QTransform>("place");
-        QTest::addColumn<bool>("smooth");
         QTest::addColumn<bool>("trimmed");
-        QTest::newRow("as it is") << QTransform::fromTranslate(10, 10) << true << false;
-        QTest::newRow("camera zoom, fractional") << QTransform(0.8, 0, 0, 0.8, 10.3, 7.7) << true << false;
-        QTest::newRow("enlarged") << QTransform(2.7, 0, 0, 1.9, 3.5, 2) << true << false;
-        QTest::newRow("enlarged, not smoothed") << QTransform(2.7, 0, 0, 1.9, 3.5, 2) << false << false;
-        QTest::newRow("trimmed frame, zoomed") << QTransform(0.8, 0, 0, 0.8, 20.6, 11.1) << true << true;
+        QTest::newRow("as it is") << QTransform() << false;
+        QTest::newRow("camera zoom") << QTransform::fromScale(0.8, 0.8) << false;
+        QTest::newRow("enlarged") << QTransform::fromScale(2.7, 1.9) << false;
+        QTest::newRow("turned") << QTransform().rotate(30) << false;
+        QTest::newRow("mirrored") << QTransform::fromScale(-1, 1) << false;
+        QTest::newRow("trimmed frame, zoomed") << QTransform::fromScale(0.8, 0.8) << true;
     }
     void atlasRegionDrawsAsItsOwnPicture() {
         QFETCH(QTransform, place);
-        QFETCH(bool, smooth);
         QFETCH(bool, trimmed);
         const QPixmap sheet = atlas();
         const QPixmap own = sheet.copy(kRegion);
@@ -70,11 +57,81 @@ private slots:
         const Texture fromAtlas(sheet, kRegion, frame);
         const Texture alone(own, own.rect(), frame);
         QCOMPARE(fromAtlas.size(), alone.size());
-        const QImage a = drawn(fromAtlas, place, smooth);
-        QCOMPARE(a, drawn(alone, place, smooth));
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                QVERIFY2(a.pixelColor(x, y) != QColor(255, 0, 255), qPrintable(QString("atlas at %1,%2").arg(x).arg(y)));
+        auto draw = [&](const Texture& texture, const QTransform& at, bool smooth) {
+            QImage image(120, 100, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setTransform(place * at);
+            Image::drawTexture(p, texture, texture.size(), smooth);
+            return image;
+        };
+        for (int smooth = 0; smooth < 2; ++smooth)
+            for (int fy = 0; fy < 8; ++fy)
+                for (int fx = 0; fx < 8; ++fx) {
+                    const QTransform at = QTransform::fromTranslate(50 + fx / 8.0, 40 + fy / 8.0);
+                    const QImage a = draw(fromAtlas, at, smooth);
+                    QVERIFY2(a == draw(alone, at, smooth),
+                             qPrintable(QString("smooth %1 at +%2/8, +%3/8").arg(smooth).arg(fx).arg(fy)));
+                    for (int y = 0; y < a.height(); ++y)
+                        for (int x = 0; x < a.width(); ++x)
+                            QVERIFY(a.pixelColor(x, y) != QColor(255, 0, 255));
+                }
+    }
+
+    // A large picture with a clear middle (a vignette), drawn as it is on whole pixels, leaves
+    // the clear parts out; over anything, at any position and opacity, it looks as drawn whole.
+    void clearPartsOfLargePicturesChangeNothing_data() {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<double>("alpha");
+        QTest::newRow("whole pixels") << QPointF(10, 20) << 1.0;
+        QTest::newRow("faded, off the top left") << QPointF(-30, -12) << 0.6;
+        QTest::newRow("between pixels") << QPointF(10.4, 19.6) << 0.8;
+        QTest::newRow("halfway, off the top left") << QPointF(-30.5, -12.5) << 0.8;
+    }
+    void clearPartsOfLargePicturesChangeNothing() {
+        QFETCH(QPointF, at);
+        QFETCH(double, alpha);
+        QImage art(600, 400, QImage::Format_ARGB32_Premultiplied);
+        art.fill(Qt::transparent);
+        {
+            QPainter p(&art);
+            p.fillRect(art.rect(), QColor(30, 50, 170, 150));
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawEllipse(QRectF(10, 10, 580, 380));
+        }
+        QImage sheet(700, 450, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(QColor(255, 0, 255));
+        {
+            QPainter p(&sheet);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(50, 30, art);
+        }
+        const QPixmap atlas = QPixmap::fromImage(sheet);
+        const QRect region(50, 30, 600, 400);
+        QImage below(800, 500, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < below.height(); ++y)
+            for (int x = 0; x < below.width(); ++x)
+                below.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+
+        QImage pieces = below, whole = below;
+        {
+            QPainter p(&pieces);
+            p.translate(at);
+            p.setOpacity(alpha);
+            Image::drawTexture(p, Texture(atlas, region), QSizeF(600, 400), true);
+        }
+        {
+            QPainter p(&whole);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.translate(at);
+            p.setOpacity(alpha);
+            const QPixmap own = QPixmap::fromImage(art); // a picture of its own, drawn whole
+            p.drawPixmap(QRectF(own.rect()), own, QRectF(own.rect()));
+        }
+        QCOMPARE(pieces, whole);
     }
 
     // A batch refilled every frame (the pickups) shows exactly the quads of the last fill: a
