@@ -85,9 +85,10 @@ void Collectible::setIsVisible(bool visible) {
 void Collectible::startBobbing() {
     const double delay = QRandomGenerator::global()->bounded(1.0);
     for (kf::Image* image : {m_glow, m_img}) {
+        // Set straight, not by property name: dozens of pickups bob every frame.
         kf::Juggler::main()
             .tween(image, kBobSeconds, m_phaseOwner)
-            ->animate("y", image->y() - kBobHeight)
+            ->animate([image](double y) { image->setY(y); }, image->y(), image->y() - kBobHeight)
             ->ease(kf::Ease::Linear)
             ->reverse(true)
             ->repeatCount(0)
