@@ -7,8 +7,10 @@
 //
 // Per map it prints the update (frame clock: juggler and Root's frame handler with the section's
 // update) and the render (Stage::renderToImage, headless raster) as median and 99th percentile,
-// the display items drawn in a frame (median) and the process CPU time per frame (median, every
-// thread). The goals follow as ratios of figure to goal (at most 1 meets the goal).
+// the display items drawn in a frame (median) and the process CPU time of a frame, update and
+// render (median and 99th percentile, every thread). On a shared machine the render's wall-clock
+// percentile also holds the time the process waited for a core; the CPU time does not. The goals
+// follow as ratios of figure to goal (at most 1 meets the goal).
 //
 //   bench_frame [--frames N] [--maps name,name...] [--first-frames DIR]
 //
@@ -55,7 +57,7 @@ int itemsDrawn(const kf::Stage& stage) {
 }
 
 struct Figures {
-    double updateMedian = 0, updateP99 = 0, renderMedian = 0, renderP99 = 0, items = 0, cpu = 0;
+    double updateMedian = 0, updateP99 = 0, renderMedian = 0, renderP99 = 0, items = 0, cpu = 0, cpuP99 = 0;
 };
 
 Figures play(BattlefieldRun& run, int frames) {
@@ -106,7 +108,7 @@ Figures play(BattlefieldRun& run, int frames) {
     if (fingerDown)
         run.stage().injectTouch(Finger, kf::TouchPhase::Ended, fingerAt);
     return {percentile(update, 0.5), percentile(update, 0.99), percentile(render, 0.5), percentile(render, 0.99),
-            percentile(items, 0.5),  percentile(cpu, 0.5)};
+            percentile(items, 0.5),  percentile(cpu, 0.5),     percentile(cpu, 0.99)};
 }
 } // namespace
 
@@ -137,8 +139,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_frame: the game did not reach the single-player section\n");
         return 1;
     }
-    std::printf("%-22s %8s %8s | %8s %8s | %6s | %8s\n", "map (ms per frame)", "update", "p99", "render", "p99",
-                "items", "cpu");
+    std::printf("%-22s %8s %8s | %8s %8s | %6s | %8s %8s\n", "map (ms per frame)", "update", "p99", "render", "p99",
+                "items", "cpu", "p99");
     Figures practice, level20;
     bool havePractice = false, haveLevel20 = false;
     double worstUpdate = 0;
@@ -156,8 +158,8 @@ int main(int argc, char** argv) {
         }
         const Figures f = play(run, frames);
         run.removeLevel();
-        std::printf("%-22s %8.3f %8.3f | %8.2f %8.2f | %6.0f | %8.2f\n", qPrintable(map.name), f.updateMedian,
-                    f.updateP99, f.renderMedian, f.renderP99, f.items, f.cpu);
+        std::printf("%-22s %8.3f %8.3f | %8.2f %8.2f | %6.0f | %8.2f %8.2f\n", qPrintable(map.name), f.updateMedian,
+                    f.updateP99, f.renderMedian, f.renderP99, f.items, f.cpu, f.cpuP99);
         std::fflush(stdout);
         worstUpdate = std::max(worstUpdate, f.updateMedian);
         if (map.name == QLatin1String("practice_map"))
