@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <optional>
+
 using namespace kf;
 
 namespace {
@@ -103,6 +105,39 @@ TmxMap patternMap(int w, int h) {
         for (int x = 0; x < w; ++x)
             put(map, x, y, quint32((x * 3 + y) % 4 + 1));
     return map;
+}
+
+// A stage with the game's white background and, under a container zoomed to 0.8 at (10, 20), a
+// pattern layer of 40 x 20 cells in chunks of 5; frames drawn over magenta, so that a pixel left
+// unpainted shows.
+struct ZoomedLayer {
+    Stage stage;
+    Sprite* world = new Sprite;
+    TileLayerView* view;
+    ZoomedLayer() {
+        const TmxMap map = patternMap(40, 20); // 320 x 160, chunk edges every 40 pixels
+        view = new TileLayerView(map, map.tileLayers[0], pictures(), 5);
+        stage.addChild(new Quad(Stage::Width, Stage::Height, Qt::white));
+        world->setScale(0.8);
+        world->setPosition(10, 20);
+        stage.addChild(world);
+        world->addChild(view);
+    }
+    QImage frame() const {
+        QImage image(Stage::Width, Stage::Height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(255, 0, 255));
+        stage.render(image);
+        return image;
+    }
+};
+
+// The first pixel left unpainted (magenta), or none.
+std::optional<QPoint> unpainted(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(255, 0, 255))
+                return QPoint(x, y);
+    return std::nullopt;
 }
 
 // `a` at (dx, dy) against `b` over `area` (in b's pixels): the same picture moved.
@@ -310,35 +345,19 @@ private slots:
     // one the layer stands on the nearest whole pixel, and its chunks still meet without a seam.
     // The stage's opaque background is left out under the copies.
     void zoomedChunksAreCopiedOnWholePixels() {
-        const TmxMap map = patternMap(40, 20); // 320 x 160, chunk edges every 40 pixels
-        Stage stage;
-        stage.addChild(new Quad(Stage::Width, Stage::Height, Qt::white));
-        auto* world = new Sprite;
-        world->setScale(0.8);
-        world->setPosition(10, 20);
-        stage.addChild(world);
-        world->addChild(new TileLayerView(map, map.tileLayers[0], pictures(), 5));
+        ZoomedLayer z;
         const QRect layer(10, 20, 256, 128); // 320 x 160 at 0.8
-        auto frame = [&stage] { // over magenta: what is left unpainted shows
-            QImage image(Stage::Width, Stage::Height, QImage::Format_ARGB32_Premultiplied);
-            image.fill(QColor(255, 0, 255));
-            stage.render(image);
-            return image;
-        };
-
-        const QImage resampled = frame(); // a new zoom: resampled as drawn
-        const QImage copied = frame();    // the same zoom again: copied
+        const QImage resampled = z.frame(); // a new zoom: resampled as drawn
+        const QImage copied = z.frame();    // the same zoom again: copied
         QCOMPARE(copied, resampled);
-        const QImage covering = frame(); // the background now leaves out what the copies paint
+        const QImage covering = z.frame(); // the background now leaves out what the copies paint
         QCOMPARE(covering, resampled);
         QCOMPARE(covering.pixelColor(5, 5), QColor(Qt::white));
 
-        world->setPosition(13.4, 19.6); // stands at (13, 20)
-        const QImage moved = frame();
+        z.world->setPosition(13.4, 19.6); // stands at (13, 20)
+        const QImage moved = z.frame();
         QVERIFY(sameShifted(moved, resampled, layer, 3, 0));
-        for (int y = 0; y < moved.height(); ++y)
-            for (int x = 0; x < moved.width(); ++x)
-                QVERIFY2(moved.pixel(x, y) != qRgb(255, 0, 255), qPrintable(QString("unpainted %1,%2").arg(x).arg(y)));
+        QCOMPARE(unpainted(moved), std::nullopt);
         for (int y = layer.top(); y <= layer.bottom(); ++y)
             for (int x = layer.left() + 3; x <= layer.right() + 3; ++x)
                 QVERIFY2(at(moved, x, y) != QColor(Qt::white), qPrintable(QString("seam at %1,%2").arg(x).arg(y)));
@@ -354,31 +373,17 @@ private slots:
     }
     void backgroundStaysUnderLayersNotDrawnAsTheyAre() {
         QFETCH(QString, how);
-        const TmxMap map = patternMap(40, 20);
-        Stage stage;
-        stage.addChild(new Quad(Stage::Width, Stage::Height, Qt::white));
-        auto* world = new Sprite;
-        world->setScale(0.8);
-        world->setPosition(10, 20);
-        stage.addChild(world);
-        auto* view = new TileLayerView(map, map.tileLayers[0], pictures(), 5);
-        world->addChild(view);
-        QImage image(Stage::Width, Stage::Height, QImage::Format_ARGB32_Premultiplied);
-        for (int i = 0; i < 3; ++i) { // the copies are made, then the background would know them
-            if (i == 2) {
-                if (how == "clipped")
-                    world->setClipRect(QRectF(0, 0, 100, 100));
-                else if (how == "faded")
-                    view->setAlpha(0.5);
-                else
-                    view->setVisible(false);
-            }
-            image.fill(QColor(255, 0, 255));
-            stage.render(image);
-        }
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                QVERIFY2(image.pixel(x, y) != qRgb(255, 0, 255), qPrintable(QString("unpainted %1,%2").arg(x).arg(y)));
+        ZoomedLayer z;
+        z.frame();
+        z.frame(); // the copies are made; from the next frame the background would know them
+        if (how == "clipped")
+            z.world->setClipRect(QRectF(0, 0, 100, 100));
+        else if (how == "faded")
+            z.view->setAlpha(0.5);
+        else
+            z.view->setVisible(false);
+        const QImage image = z.frame();
+        QCOMPARE(unpainted(image), std::nullopt);
         if (how != "faded")
             QCOMPARE(at(image, 200, 100), QColor(Qt::white)); // outside the clip, or nothing shown
     }
