@@ -14,8 +14,15 @@ namespace kf {
 // of `chunkTiles` x `chunkTiles` cells; each chunk is painted once into its own picture, so a
 // layer of any size is a handful of draw items that the scene can cull. Chunks with no tile in
 // them are not made at all; empty cells (gid 0) draw nothing. Each chunk's picture reaches one
-// pixel into its right and bottom neighbours (drawn from their tiles), so chunks drawn at a
-// fractional zoom meet without a seam.
+// pixel into its right and bottom neighbours (drawn from their tiles, where the layer goes on), so
+// chunks drawn at a fractional zoom meet without a seam.
+//
+// Drawn at a steady scale other than 1 (a camera's zoom), each chunk resamples its picture once,
+// on the second frame at that scale, and from then on copies that to the device on whole pixels:
+// the layer's origin stands on the pixel grid, so on a whole-pixel position the frame is the very
+// one resampling draws, and between pixels the layer stands on the nearest whole one. A scale that
+// changes every frame (a zoom under way) is resampled as drawn. A copy with no transparent pixel
+// is an opaque cover (OpaqueCover): the stage's opaque background is not drawn under it.
 //
 // Tiles are cut from the picture by the tileset's margin, spacing and column count, starting at
 // its firstGid, and honour the horizontal, vertical and diagonal flip bits as the Tiled editor
