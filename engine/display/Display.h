@@ -15,12 +15,14 @@
 //   RenderTexture  draw objects into a texture;  ColorMatrixFilter  colour filter (grey etc.)
 //   Touch, TouchEvent  touches delivered as a bubbling "touch" event
 //   Texture        pixmap or atlas region with a trimmed frame
+//   OpaqueCover    something known to paint a device rectangle opaque (no background under it)
 
 #include "engine/display/Button.h"
 #include "engine/display/ColorMatrixFilter.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Image.h"
 #include "engine/display/MovieClip.h"
+#include "engine/display/OpaqueCover.h"
 #include "engine/display/Quad.h"
 #include "engine/display/QuadBatch.h"
 #include "engine/display/RenderTexture.h"
