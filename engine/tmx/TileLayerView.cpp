@@ -57,7 +57,7 @@ public:
 
     QRect coveredPixels(const QTransform& t) const override {
         const QSizeF scale(t.m11(), t.m22());
-        if (!m_scaledOpaque || t.type() > QTransform::TxScale || scale != m_scaledFor)
+        if (!m_scaledOpaque || t.type() > QTransform::TxScale || !hasCopyFor(scale))
             return {};
         return QRect(layerOrigin(t, scale) + m_scaledAt, m_scaled.size());
     }
@@ -71,7 +71,7 @@ protected:
             Image::drawContent(painter);
             return;
         }
-        if (m_scaledFor != scale)
+        if (!hasCopyFor(scale))
             makeScaled(scale);
         painter.save();
         painter.setTransform(QTransform());
@@ -91,6 +91,10 @@ private:
         const bool steady = scale == m_lastScale || scale == m_scaledFor;
         m_lastScale = scale;
         return steady;
+    }
+
+    bool hasCopyFor(const QSizeF& scale) const {
+        return scale == m_scaledFor && QPointF(x(), y()) == m_scaledFrom && size() == m_scaledSize;
     }
 
     void makeScaled(const QSizeF& scale) const {
@@ -120,8 +124,13 @@ private:
         m_scaled = QPixmap::fromImage(opaque ? image.convertToFormat(QImage::Format_RGB32) : image);
         m_scaledOpaque = opaque;
         m_scaledFor = scale;
+        m_scaledFrom = QPointF(x(), y());
+        m_scaledSize = size();
     }
 
+    // The copy, for a scale, the chunk's place in the layer and its size.
+    mutable QPointF m_scaledFrom;
+    mutable QSizeF m_scaledSize;
     mutable bool m_scaledOpaque = false;
     mutable QSizeF m_lastScale;
     mutable QSizeF m_scaledFor;
