@@ -42,6 +42,9 @@ public:
     void tick();
 
     void setDatabaseHandler(DatabaseHandler* handler) { m_database = handler; }
+    // The social id an access token proved for the user's session; its "uo" is rewritten to show it
+    // (and announced) when that changes it.
+    void bindSocialId(ServerUser& user, const QString& socialId);
 
     const ServerUser* user(int id) const { return m_users.value(id); }
     const ServerRoom* room(const QString& name) const;
@@ -69,6 +72,7 @@ private:
     const QByteArray& enterFrame(ServerUser& user, const ServerRoom& room);
     void leaveRoom(ServerUser& user);
     void setUserVariables(ServerUser& user, const kf::proto::DataObject& params);
+    void announceVariables(ServerUser& user, const QStringList& changed);
     void setRoomVariables(ServerUser& user, const kf::proto::DataObject& params);
     void invite(ServerUser& user, const kf::proto::DataObject& params);
     void reply(ServerUser& user, const kf::proto::DataObject& params);
