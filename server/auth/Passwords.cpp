@@ -1,45 +1,38 @@
 #include "server/auth/Passwords.h"
 
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include <QStringList>
 
-namespace {
+#include <crypt.h>
 
-constexpr int kIterations = 100000;
-constexpr int kKeyBytes = 32;
-const QString kScheme = QStringLiteral("pbkdf2-sha256");
+#include <cstring>
+#include <memory>
 
-QByteArray derive(const QString& password, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              kKeyBytes);
-}
-
-} // namespace
-
-QString Passwords::hash(const QString& password) {
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), 4);
-    return QStringList{kScheme, QString::number(kIterations), QString::fromLatin1(salt.toBase64()),
-                       QString::fromLatin1(derive(password, salt, kIterations).toBase64())}
-        .join(u'$');
+QString Passwords::hash(const QString& password, int cost) {
+    char random[32];
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random), sizeof random / sizeof(quint32));
+    char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+    if (!crypt_gensalt_rn("$y$", (unsigned long)cost, random, int(sizeof random), setting, int(sizeof setting)))
+        return {};
+    auto data = std::make_unique<crypt_data>();
+    const char* out = crypt_rn(password.toUtf8().constData(), setting, data.get(), int(sizeof(crypt_data)));
+    if (!out || out[0] == '*')
+        return {};
+    return QString::fromLatin1(out);
 }
 
 bool Passwords::verify(const QString& password, const QString& stored) {
-    const QStringList parts = stored.split(u'$');
-    if (parts.size() != 4 || parts[0] != kScheme)
+    if (!stored.startsWith(QLatin1String("$y$")))
         return false;
-    bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > 10000000)
+    const QByteArray expected = stored.toLatin1();
+    auto data = std::make_unique<crypt_data>();
+    const char* out = crypt_rn(password.toUtf8().constData(), expected.constData(), data.get(), int(sizeof(crypt_data)));
+    if (!out || out[0] == '*')
         return false;
-    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    const QByteArray actual = derive(password, salt, iterations);
-    if (expected.size() != actual.size() || expected.isEmpty())
+    const size_t n = std::strlen(out);
+    if (n != size_t(expected.size()))
         return false;
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < actual.size(); ++i)
-        diff |= static_cast<unsigned char>(actual[i] ^ expected[i]);
+    for (size_t i = 0; i < n; ++i)
+        diff |= static_cast<unsigned char>(out[i] ^ expected[qsizetype(i)]);
     return diff == 0;
 }

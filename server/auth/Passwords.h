@@ -2,10 +2,13 @@
 
 #include <QString>
 
-// Account passwords are kept only as salted PBKDF2-HMAC-SHA256 hashes, in the form
-// "pbkdf2-sha256$<iterations>$<salt, base64>$<hash, base64>".
+// Account passwords are kept only as salted yescrypt hashes (the system's crypt(3) form,
+// "$y$..."), the memory-hard scheme Debian uses for its own accounts.
 struct Passwords {
-    static QString hash(const QString& password);
+    // yescrypt's cost parameter (1 to 11): 5, the system's default, takes about 20 ms here; each
+    // step doubles the time and the memory.
+    static constexpr int DEFAULT_COST = 5;
+    static QString hash(const QString& password, int cost = DEFAULT_COST);
     // Whether the password matches a stored hash (compared in constant time).
     static bool verify(const QString& password, const QString& stored);
 };

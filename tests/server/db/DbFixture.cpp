@@ -16,10 +16,6 @@ using kf::proto::DataArray;
 using kf::proto::DataObject;
 using kf::proto::DataValue;
 
-namespace {
-
-// Runs the event loop until the condition holds: woken by every event (and a 5 ms tick) rather
-// than polling in steps of 10 ms, so that a round trip costs what it costs.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     QTimer tick;
@@ -33,6 +29,8 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     }
     return true;
 }
+
+namespace {
 
 QMutex s_logMutex;
 QStringList s_log;

@@ -12,11 +12,16 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 enum class Backend { Sqlite, Postgres };
+
+// Runs the event loop until the condition holds: woken by every event (and a 5 ms tick) rather
+// than polling in steps of 10 ms, so that a round trip costs what it costs.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 // One logged-in player: a real client whose extension responses and user-variable updates are kept.
 class DbSession {
