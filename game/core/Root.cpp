@@ -8,6 +8,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/runtime/NetworkInfo.h"
 #include "game/core/GATracker.h"
+#include "game/core/OnlineWiring.h"
 #include "game/core/ServiceHooks.h"
 #include "game/core/SinglePlayerWiring.h"
 #include "game/core/SocialInterface.h"
@@ -85,6 +86,10 @@ void Root::setRoot(Root* root) {
 
 void Root::setAssets(kf::AssetManager* assets) {
     s_assets = assets;
+}
+
+void Root::setSfx(kf::ServerClient* client) {
+    s_sfx = client;
 }
 
 kf::Sprite* Root::gameUI() const {
@@ -167,6 +172,7 @@ void Root::start(kf::AssetManager* assets) {
     // 10. - 14.
     SinglePlayerWiring::install();
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
+    OnlineWiring::install();
     readDataFiles();
 
     // 15. ads, with the stored profile's social id
