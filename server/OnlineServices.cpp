@@ -53,8 +53,11 @@ bool OnlineServices::open(QString* error) {
     }
     if (!existed)
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const auto target = Database::parseUrl(m_settings.database, dir, error);
-    if (!target || !m_db->open(*target, error))
+    auto target = Database::parseUrl(m_settings.database, dir, error);
+    if (!target)
+        return false;
+    target->durableCommits = m_settings.durableCommits;
+    if (!m_db->open(*target, error))
         return false;
     qCInfo(lcServer) << "[OnlineServices] database" << target->display << "at schema version"
                      << m_db->schemaVersion();

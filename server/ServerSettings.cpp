@@ -48,6 +48,13 @@ bool setField(ServerSettings& s, const QString& name, const QString& value) {
         s.dataDir = value.trimmed();
         return !s.dataDir.isEmpty();
     }
+    if (name == "durableCommits") {
+        const QString v = value.trimmed();
+        if (v != QLatin1String("true") && v != QLatin1String("false"))
+            return false;
+        s.durableCommits = v == QLatin1String("true");
+        return true;
+    }
     if (name == "database") {
         s.database = value.trimmed();
         return true;

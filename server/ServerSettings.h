@@ -32,6 +32,9 @@ struct ServerSettings {
     // Online data: storage, the HTTP port with the identity provider, access tokens.
     QString dataDir;  // empty: the user's data folder for kestrel-server
     QString database; // empty: SQLite file kestrel.db in dataDir; or sqlite:PATH, postgresql://...
+    // false: a commit does not wait for the disk (a crash of the machine may lose the last moments
+    // of writes, never consistency); true: every commit waits for the disk.
+    bool durableCommits = false;
     QHostAddress httpAddress = QHostAddress::LocalHost;
     quint16 httpPort = 8080; // 0 picks a free port
     QString tokenSecret;     // empty: generated once into dataDir/token-secret (owner-only)

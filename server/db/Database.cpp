@@ -167,12 +167,24 @@ bool Database::connect(QString* error) {
 }
 
 bool Database::setUpSession(QString* error) {
-    if (m_target.kind != Kind::Sqlite)
-        return true;
-    // WAL: readers never wait for the writer; NORMAL: a commit does not wait for the disk (a power
-    // cut may lose the last commits, never the file)
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"})
-        if (!exec(QString::fromLatin1(pragma), error))
+    const bool durable = m_target.durableCommits;
+    QStringList statements;
+    if (m_target.kind == Kind::Postgres) {
+        // PostgreSQL's notices ("... already exists, skipping") are not worth a trace line. Without
+        // durable commits a commit returns before its WAL reaches the disk: the server's one thread
+        // never waits for the disk, and a crash of PostgreSQL loses at most its last moments.
+        statements << QStringLiteral("SET client_min_messages TO WARNING")
+                   << (durable ? QStringLiteral("SET synchronous_commit TO on")
+                               : QStringLiteral("SET synchronous_commit TO off"));
+    } else {
+        // WAL: readers never wait for the writer. NORMAL: a commit does not wait for the disk (a
+        // power cut may lose the last commits, never the file); FULL: every commit does.
+        statements << QStringLiteral("PRAGMA journal_mode=WAL")
+                   << (durable ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"))
+                   << QStringLiteral("PRAGMA foreign_keys=ON");
+    }
+    for (const QString& sql : statements)
+        if (!exec(sql, error))
             return false;
     return true;
 }

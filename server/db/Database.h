@@ -28,6 +28,7 @@ public:
         QString user, password, name;
         QString options; // libpq options from the URL's query (sslmode=...;connect_timeout=...)
         QString display; // the URL without its password, for trace lines
+        bool durableCommits = false; // see ServerSettings::durableCommits
     };
     static std::optional<Target> parseUrl(const QString& url, const QString& dataDir, QString* error);
 

@@ -34,12 +34,21 @@ const QString kSaveProfile = QStringLiteral(
     " ach_7 = excluded.ach_7, ach_8 = excluded.ach_8, ach_9 = excluded.ach_9, updated_at = excluded.updated_at"
     " WHERE profiles.update_num <= excluded.update_num");
 
-const QString kSaveMatch = QStringLiteral(
-    "INSERT INTO match_data (social_id, match_type, match_played, matches_won, matches_lost, total_kills,"
-    " total_deaths) VALUES (?, ?, ?, ?, ?, ?, ?)"
-    " ON CONFLICT (social_id, match_type) DO UPDATE SET match_played = excluded.match_played,"
-    " matches_won = excluded.matches_won, matches_lost = excluded.matches_lost,"
-    " total_kills = excluded.total_kills, total_deaths = excluded.total_deaths");
+// Up to this many match records go in one statement (one per match type).
+constexpr int kMatchRowsPerStatement = 6;
+
+// The upsert of n match records: its text depends on n alone.
+QString saveMatches(int n) {
+    QStringList rows;
+    for (int i = 0; i < n; ++i)
+        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+    return QStringLiteral("INSERT INTO match_data (social_id, match_type, match_played, matches_won, matches_lost,"
+                          " total_kills, total_deaths) VALUES ") +
+           rows.join(QStringLiteral(", ")) +
+           QStringLiteral(" ON CONFLICT (social_id, match_type) DO UPDATE SET match_played = excluded.match_played,"
+                          " matches_won = excluded.matches_won, matches_lost = excluded.matches_lost,"
+                          " total_kills = excluded.total_kills, total_deaths = excluded.total_deaths");
+}
 
 const QString kSaveScore = QStringLiteral(
     "INSERT INTO scores (table_id, social_id, score, updated_at) VALUES (?, ?, ?, ?)"
@@ -127,9 +136,14 @@ GameStore::SaveOutcome GameStore::saveProfile(const Profile& p, qint64 nowMs) {
         m_db.rollback();
         return SaveOutcome::Stale;
     }
-    for (const MatchRecord& r : p.matches) {
-        QSqlQuery* m = m_db.prepared(kSaveMatch, {p.socialId, r.matchType, r.played, r.won, r.lost, r.kills, r.deaths});
-        if (!m_db.run(m, "saving match data")) {
+    for (qsizetype first = 0; first < p.matches.size(); first += kMatchRowsPerStatement) {
+        const qsizetype n = std::min<qsizetype>(kMatchRowsPerStatement, p.matches.size() - first);
+        QVariantList rows;
+        for (qsizetype i = first; i < first + n; ++i) {
+            const MatchRecord& r = p.matches[i];
+            rows << p.socialId << r.matchType << r.played << r.won << r.lost << r.kills << r.deaths;
+        }
+        if (!m_db.run(m_db.prepared(saveMatches(int(n)), rows), "saving match data")) {
             m_db.rollback();
             m_db.recover();
             return SaveOutcome::Failed;
