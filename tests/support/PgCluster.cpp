@@ -65,12 +65,14 @@ bool PgCluster::start(QString* error, bool durable) {
         *error = QStringLiteral("PostgreSQL is not installed (package postgresql)");
         return false;
     }
-    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kf-pg-XXXXXX"));
+    m_asNobody = ::geteuid() == 0;
+    // the user nobody must reach the folder: under /tmp, whatever TMPDIR says for root
+    const QString parent = m_asNobody ? QStringLiteral("/tmp") : QDir::tempPath();
+    m_dir = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/kf-pg-XXXXXX"));
     if (!m_dir->isValid()) {
         *error = QStringLiteral("no temporary folder");
         return false;
     }
-    m_asNobody = ::geteuid() == 0;
     if (m_asNobody) {
         const passwd* nobody = ::getpwnam("nobody");
         if (!nobody || ::chown(QFile::encodeName(m_dir->path()).constData(), nobody->pw_uid, nobody->pw_gid) != 0) {
