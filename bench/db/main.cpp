@@ -14,6 +14,7 @@
 // in a temporary folder with its default settings; the disk is this machine's.
 
 #include "PgCluster.h"
+#include "WaitUntil.h"
 #include "protocol/Commands.h"
 #include "protocol/DataArray.h"
 #include "protocol/FrameReader.h"
@@ -24,7 +25,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -53,19 +53,6 @@ const QString kSecret = QStringLiteral("bench secret: only for this run, thirty-
 int option(const QStringList& args, const QString& name, int fallback) {
     const int i = args.indexOf(name);
     return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer tick;
-    tick.start(5);
-    QEventLoop loop;
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 QString socialId(int i) {

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using kf::proto::DataArray;
 using kf::proto::DataObject;
@@ -69,6 +70,25 @@ qint32 whole(double v) {
     return count(v >= 4294967295.0 ? std::numeric_limits<quint32>::max() : quint32(v));
 }
 
+// Commands 0 and 5, for the social login's profile while connected: the command with "sid", "un"
+// and "dn", or none (and the trace line of a command not sent).
+std::optional<DataObject> profileCommand(quint8 code, const char* notSentText) {
+    if (!(Constants::ENABLE_DATABASE && isConnected() && GameData::fbIsLoggedIn)) {
+        notSent(notSentText, code);
+        return std::nullopt;
+    }
+    const UserProfile* profile = GameData::playerProfile.get();
+    if (!profile) {
+        notSent(notSentText, code);
+        return std::nullopt;
+    }
+    DataObject p = command(code);
+    p.putUtf("sid", profile->socialID());
+    p.putUtf("un", GameData::myUserName);
+    p.putUtf("dn", profile->displayName());
+    return p;
+}
+
 // Commands 3 and 4: "pid" while logged in socially, "fids" with one friend or none.
 DataObject friendCommand(quint8 code) {
     DataObject p = command(code);
@@ -95,19 +115,13 @@ DataObject friendCommand(quint8 code) {
 void DBManager::checkProfileOnServer() {
     if (isUdpUp())
         Utils::setUserStatsOnServer();
-    if (!(Constants::ENABLE_DATABASE && isConnected() && GameData::fbIsLoggedIn))
-        return notSent("Profile check not sent", Constants::EXT_DATABASE_NEW_PROFILE);
-    const UserProfile* profile = GameData::playerProfile.get();
-    if (!profile)
-        return notSent("Profile check not sent: no profile", Constants::EXT_DATABASE_NEW_PROFILE);
-    DataObject p = command(Constants::EXT_DATABASE_NEW_PROFILE);
-    p.putUtf("sid", profile->socialID());
-    p.putUtf("un", GameData::myUserName);
-    p.putUtf("dn", profile->displayName());
-    p.putInt("md", qint32(profile->matchesData().size()));
+    std::optional<DataObject> p = profileCommand(Constants::EXT_DATABASE_NEW_PROFILE, "Profile check not sent");
+    if (!p)
+        return;
+    p->putInt("md", qint32(GameData::playerProfile->matchesData().size()));
     if (!GameData::socialAccessToken.isEmpty())
-        p.putUtf("tok", GameData::socialAccessToken);
-    send(p);
+        p->putUtf("tok", GameData::socialAccessToken);
+    send(*p);
 }
 
 void DBManager::saveProfileToServer() {
@@ -115,15 +129,11 @@ void DBManager::saveProfileToServer() {
         Utils::setUserStatsOnServer();
     if (queueBackendSave)
         queueBackendSave();
-    if (!(Constants::ENABLE_DATABASE && isConnected() && GameData::fbIsLoggedIn))
-        return notSent("Profile save not sent", Constants::EXT_DATABASE_UPDATE_PROFILE);
+    std::optional<DataObject> command5 = profileCommand(Constants::EXT_DATABASE_UPDATE_PROFILE, "Profile save not sent");
+    if (!command5)
+        return;
     const UserProfile* profile = GameData::playerProfile.get();
-    if (!profile)
-        return notSent("Profile save not sent: no profile", Constants::EXT_DATABASE_UPDATE_PROFILE);
-    DataObject p = command(Constants::EXT_DATABASE_UPDATE_PROFILE);
-    p.putUtf("sid", profile->socialID());
-    p.putUtf("un", GameData::myUserName);
-    p.putUtf("dn", profile->displayName());
+    DataObject& p = *command5;
     p.putInt("bm", whole(profile->bankMoney()));
     p.putInt("tc", count(profile->coins()));
     p.putInt("tai", count(profile->aiChips()));

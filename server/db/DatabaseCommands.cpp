@@ -104,6 +104,17 @@ qint32 toInt(qint64 v) {
     return qint32(std::clamp<qint64>(v, 0, std::numeric_limits<qint32>::max()));
 }
 
+// A player row of answers 1 and 3.
+DataObject playerRow(const QString& socialId, const QString& displayName,
+                     std::initializer_list<std::pair<const char*, qint64>> numbers) {
+    DataObject r;
+    r.putUtf("social_id", socialId);
+    r.putUtf("display_name", displayName);
+    for (const auto& [key, value] : numbers)
+        r.putInt(QLatin1String(key), toInt(value));
+    return r;
+}
+
 } // namespace
 
 DatabaseCommands::DatabaseCommands(GameStore& store, const AccessTokens& tokens, Zone& zone,
@@ -218,13 +229,8 @@ void DatabaseCommands::leaderboard(ServerUser& user, const DataObject& c, const 
     if (!m_store.topTen(byWins ? GameStore::TOTAL_WONS_TABLE : GameStore::TOTAL_KILLS_TABLE, &rows))
         return;
     QVector<DataObject> lb;
-    for (const GameStore::ScoreRow& row : rows) {
-        DataObject r;
-        r.putUtf("social_id", row.socialId);
-        r.putUtf("display_name", row.displayName);
-        r.putInt(byWins ? QStringLiteral("total_matches_won") : QStringLiteral("total_kills"), toInt(row.score));
-        lb << r;
-    }
+    for (const GameStore::ScoreRow& row : rows)
+        lb << playerRow(row.socialId, row.displayName, {{byWins ? "total_matches_won" : "total_kills", row.score}});
     DataObject a = answer(1);
     a.putObjectArray("lb", lb);
     reply(a);
@@ -247,14 +253,9 @@ void DatabaseCommands::friendsData(ServerUser& user, int code, const DataObject&
         if (!m_store.activity(ids, &rows))
             return;
         QVector<DataObject> pa;
-        for (const GameStore::ActivityRow& row : rows) {
-            DataObject r;
-            r.putUtf("social_id", row.socialId);
-            r.putUtf("display_name", row.displayName);
-            r.putInt("total_matches_won", toInt(row.matchesWon));
-            r.putInt("total_kills", toInt(row.kills));
-            pa << r;
-        }
+        for (const GameStore::ActivityRow& row : rows)
+            pa << playerRow(row.socialId, row.displayName,
+                            {{"total_matches_won", row.matchesWon}, {"total_kills", row.kills}});
         DataObject a = answer(3);
         a.putObjectArray("pa", pa);
         reply(a);

@@ -19,20 +19,14 @@
 #include "engine/runtime/LocalStore.h"
 #include "protocol/DataArray.h"
 #include "server/DatabaseHandler.h"
-#include "server/GameServer.h"
-#include "server/OnlineServices.h"
-#include "server/ServerLog.h"
 #include "server/ServerUser.h"
 #include "server/auth/AccessTokens.h"
 #include "server/db/DatabaseCommands.h"
 #include "server/db/GameStore.h"
 #include "tests/game/PopUpStage.h"
+#include "DbFixture.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 using kf::NetEvent;
@@ -45,19 +39,6 @@ namespace {
 const QString FB_ID = QStringLiteral("100000000000001");
 const QString FRIEND = QStringLiteral("100000000000002");
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer tick;
-    tick.start(5);
-    QEventLoop loop;
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // Sits in front of the server's database commands and keeps what arrives.
 class Recorder : public DatabaseHandler {
 public:
@@ -69,13 +50,13 @@ public:
     }
 };
 
-// Captures the game's trace lines.
+// Captures DBManager's trace lines (the server's go to the fixture).
 QStringList s_trace;
 QtMessageHandler s_previous = nullptr;
 void capture(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.startsWith(QLatin1String("[DBManager]")))
         s_trace << message;
-    else if (!(context.category && QByteArrayView(context.category) == "kf.server") && s_previous)
+    else if (s_previous)
         s_previous(type, context, message);
 }
 
@@ -84,9 +65,7 @@ void capture(QtMsgType type, const QMessageLogContext& context, const QString& m
 class TstDBManager : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    ServerSettings m_settings;
-    std::unique_ptr<GameServer> m_server;
-    std::unique_ptr<OnlineServices> m_services;
+    DbFixture m_fx{Backend::Sqlite};
     Recorder m_recorder;
     std::unique_ptr<kf::ServerClient> m_client;
     QVector<DataObject> m_answers;
@@ -99,8 +78,8 @@ class TstDBManager : public QObject {
         if (link == Link::None)
             return true;
         kf::ClientConfig c;
-        c.port = m_server->tcpPort();
-        c.udpPort = m_server->udpPort();
+        c.port = m_fx.server->tcpPort();
+        c.udpPort = m_fx.server->udpPort();
         m_client->setConfig(c);
         int logins = 0, udp = 0, joins = 0;
         m_client->addEventListener(NetEvent::LOGIN, [&](kf::Event&) { ++logins; });
@@ -154,12 +133,12 @@ class TstDBManager : public QObject {
         QVERIFY(waitUntil([&] { return m_client->mySelf().variables.contains("uo"); }));
     }
     DataObject serverUserObject() {
-        return m_server->zone().user(m_client->mySelf().id)->variables.getObject("uo");
+        return m_fx.server->zone().user(m_client->mySelf().id)->variables.getObject("uo");
     }
     void loggedIn(bool social) {
         GameData::fbIsLoggedIn = social;
         GameData::fbID = FB_ID;
-        GameData::socialAccessToken = m_services->tokens().issue(FB_ID, m_services->now());
+        GameData::socialAccessToken = m_fx.services->tokens().issue(FB_ID, m_fx.services->now());
         GameData::playerProfile->setSocialID(social ? FB_ID : UserProfile::DEFAULT_SOCIAL_ID);
     }
     // The profile check binds the social id to the session; its answer is awaited and dropped.
@@ -176,6 +155,8 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         kf::LocalStore::setFolder(m_dir.path());
         GameData::totalMatchTypes = 6;
+        QString error;
+        QVERIFY2(m_fx.prepare(&error), qPrintable(error));
         s_previous = qInstallMessageHandler(capture);
         QVERIFY(m_ui.load({QStringLiteral("fonts"), QStringLiteral("singleplayercontent")}));
     }
@@ -183,18 +164,11 @@ private slots:
         qInstallMessageHandler(s_previous);
     }
     void init() {
-        m_settings.tcpPort = m_settings.udpPort = m_settings.httpPort = 0;
-        m_settings.dataDir = m_dir.filePath(QString::number(QRandomGenerator::global()->generate()));
-        m_settings.tcpRatePerSecond = 100000;
-        setServerLogLevel("warning");
-        m_server = std::make_unique<GameServer>(m_settings);
-        m_services = std::make_unique<OnlineServices>(m_settings);
         QString error;
-        QVERIFY2(m_services->open(&error) && m_server->start(&error), qPrintable(error));
-        m_services->attach(m_server->zone());
-        m_recorder.inner = m_services->commands();
+        QVERIFY2(m_fx.start(&error), qPrintable(error));
+        m_recorder.inner = m_fx.services->commands();
         m_recorder.seen.clear();
-        m_server->zone().setDatabaseHandler(&m_recorder);
+        m_fx.server->zone().setDatabaseHandler(&m_recorder);
         m_answers.clear();
         s_trace.clear();
         ServiceHooks::reset();
@@ -211,8 +185,7 @@ private slots:
     void cleanup() {
         Root::setSfx(nullptr);
         m_client.reset();
-        m_services.reset();
-        m_server.reset();
+        m_fx.stop();
         ServiceHooks::reset();
         GameOverLinks::reset();
     }
@@ -366,7 +339,7 @@ private slots:
 
         // the server took all of it for the bound id
         std::optional<GameStore::Profile> stored;
-        QVERIFY(m_services->store().loadProfile(FB_ID, &stored));
+        QVERIFY(m_fx.services->store().loadProfile(FB_ID, &stored));
         QVERIFY(stored);
         QCOMPARE(stored->updateNum, 14);
     }
@@ -499,7 +472,7 @@ private slots:
         QCOMPARE(device.coins(), 12345u);
         QVERIFY(sync());
         std::optional<GameStore::Profile> stored;
-        QVERIFY(m_services->store().loadProfile(FB_ID, &stored));
+        QVERIFY(m_fx.services->store().loadProfile(FB_ID, &stored));
         QCOMPARE(stored->updateNum, 20);
         QCOMPARE(stored->coins, 12345);
     }
@@ -520,8 +493,8 @@ private slots:
         bob.userName = "other";
         bob.displayName = "Bob";
         bob.levels = bob.tanks = bob.upgrades = "0";
-        QCOMPARE(m_services->store().saveProfile(bob, 1), GameStore::SaveOutcome::Saved);
-        QVERIFY(m_services->store().saveScore(10, FRIEND, 2, 1));
+        QCOMPARE(m_fx.services->store().saveProfile(bob, 1), GameStore::SaveOutcome::Saved);
+        QVERIFY(m_fx.services->store().saveScore(10, FRIEND, 2, 1));
 
         m_ui.setUp(this);
         GameData::CURRENT_MATCH_TYPE = 4;

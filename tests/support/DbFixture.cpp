@@ -5,30 +5,13 @@
 #include "server/auth/AccessTokens.h"
 
 #include <QDir>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QMutex>
-#include <QTimer>
 #include <QtTest>
 
 using kf::NetEvent;
 using kf::proto::DataArray;
 using kf::proto::DataObject;
 using kf::proto::DataValue;
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer tick;
-    tick.start(5);
-    QEventLoop loop;
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 namespace {
 

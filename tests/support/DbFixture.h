@@ -5,6 +5,7 @@
 // PostgreSQL cluster made for the test run. Clients are real multiplayer clients.
 
 #include "PgCluster.h"
+#include "WaitUntil.h"
 #include "engine/net/ServerClient.h"
 #include "protocol/DataObject.h"
 #include "server/GameServer.h"
@@ -18,10 +19,6 @@
 #include <vector>
 
 enum class Backend { Sqlite, Postgres };
-
-// Runs the event loop until the condition holds: woken by every event (and a 5 ms tick) rather
-// than polling in steps of 10 ms, so that a round trip costs what it costs.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 // One logged-in player: a real client whose extension responses and user-variable updates are kept.
 class DbSession {
