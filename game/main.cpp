@@ -23,9 +23,7 @@ namespace {
 // hand-over (the splash gone).
 void takeSnapshots(const QString& dir, kf::Stage* stage, KestrelField* game) {
     QDir().mkpath(dir);
-    auto save = [dir, stage](const QString& name) {
-        stage->renderToImage().save(QDir(dir).filePath(name));
-    };
+    auto save = [dir, stage](const QString& name) { stage->renderToImage().save(QDir(dir).filePath(name)); };
     QTimer::singleShot(1000, game, [save] { save(QStringLiteral("logo.png")); });
     auto started = std::make_shared<bool>(false);
     auto half = std::make_shared<bool>(false);
@@ -39,8 +37,9 @@ void takeSnapshots(const QString& dir, kf::Stage* stage, KestrelField* game) {
             save(QStringLiteral("loading_half.png"));
         }
     });
-    QObject::connect(game, &KestrelField::handedOver, game,
-                     [game, save] { QTimer::singleShot(1000, game, [save] { save(QStringLiteral("menu.png")); }); });
+    QObject::connect(game, &KestrelField::handedOver, game, [game, save] {
+        QTimer::singleShot(1000, game, [save] { save(QStringLiteral("menu.png")); });
+    });
 }
 
 } // namespace
@@ -55,10 +54,11 @@ int main(int argc, char** argv) {
                                        QStringLiteral("Quit after this many milliseconds (smoke runs)."),
                                        QStringLiteral("ms"));
     parser.addOption(quitAfter);
-    const QCommandLineOption assets(QStringLiteral("assets"),
-                                    QStringLiteral("Read the assets from this folder (overrides KF_ASSETS_DIR; by "
-                                                   "default the folder the build or the installation made)."),
-                                    QStringLiteral("dir"));
+    const QCommandLineOption assets(
+        QStringLiteral("assets"),
+        QStringLiteral("Read the assets from this folder (overrides KF_ASSETS_DIR; by "
+                       "default the folder the build or the installation made)."),
+        QStringLiteral("dir"));
     parser.addOption(assets);
     const QCommandLineOption snapshots(
         QStringLiteral("snapshots"),
@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
     parser.addOption(snapshots);
     parser.process(app);
 
-    kf::AssetManager::setAssetsRoot(KestrelField::locateAssets(parser.value(assets), QCoreApplication::applicationDirPath(),
-                                                               QStringLiteral(KF_INSTALLED_ASSETS),
-                                                               QStringLiteral(KF_ASSETS_DIR)));
+    kf::AssetManager::setAssetsRoot(
+        KestrelField::locateAssets(parser.value(assets), QCoreApplication::applicationDirPath(),
+                                   QStringLiteral(KF_INSTALLED_ASSETS), QStringLiteral(KF_ASSETS_DIR)));
 
     kf::Stage stage;
     kf::StageView view(&stage);

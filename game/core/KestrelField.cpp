@@ -71,8 +71,9 @@ KestrelField::KestrelField(kf::Stage* stage, kf::FrameClock* clock, QObject* par
     const QString assets = kf::AssetManager::assetsRoot();
     m_assetsMissing = !isReadableFolder(assets);
     if (m_assetsMissing)
-        log(this, QStringLiteral("no readable asset folder at %1 (missing or unreadable): build it with \"./kf build\" "
-                                 "in the project folder, or name one with --assets DIR or KF_ASSETS_DIR")
+        log(this, QStringLiteral(
+                      "no readable asset folder at %1 (missing or unreadable): build it with \"./kf build\" "
+                      "in the project folder, or name one with --assets DIR or KF_ASSETS_DIR")
                       .arg(QDir::toNativeSeparators(assets)));
     else
         log(this, "assets from", QDir::toNativeSeparators(assets));

@@ -25,7 +25,8 @@ struct Run {
 
 // Starts `program` with `args` in `workingDir`, headless, with a fresh data folder and without
 // KF_ASSETS_DIR unless `assetsVariable` names one, and waits for it to quit.
-Run runGame(const QString& program, const QStringList& args, const QString& workingDir, const QString& assetsVariable = {}) {
+Run runGame(const QString& program, const QStringList& args, const QString& workingDir,
+            const QString& assetsVariable = {}) {
     QTemporaryDir home;
     QProcess game;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -45,8 +46,9 @@ Run runGame(const QString& program, const QStringList& args, const QString& work
     run.finished = game.waitForFinished(60000) && game.exitStatus() == QProcess::NormalExit;
     run.out = QString::fromUtf8(game.readAll());
     run.exitCode = game.exitCode();
-    run.storeWritten =
-        QDirIterator(home.path(), {QStringLiteral("kestrelObject.json")}, QDir::Files, QDirIterator::Subdirectories).hasNext();
+    run.storeWritten = QDirIterator(home.path(), {QStringLiteral("kestrelObject.json")}, QDir::Files,
+                                    QDirIterator::Subdirectories)
+                           .hasNext();
     return run;
 }
 
@@ -54,9 +56,11 @@ Run runGame(const QString& program, const QStringList& args, const QString& work
 // loads but that the project has no sources for yet (neither art/<folder> nor assets/<folder>)
 // is content still to come, not a fault of finding the assets: it is noted and let pass.
 QStringList missingAssetLines(const QString& out) {
-    static const QRegularExpression missing(QStringLiteral("missing|unreadable|not found|no such|skipped|no sound named"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression skippedFolder(QStringLiteral("^\\[AssetManager\\] skipped (.+) - no such file or folder$"));
+    static const QRegularExpression missing(
+        QStringLiteral("missing|unreadable|not found|no such|skipped|no sound named"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression skippedFolder(
+        QStringLiteral("^\\[AssetManager\\] skipped (.+) - no such file or folder$"));
     QStringList found;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
         if (!missing.match(line).hasMatch())
@@ -65,7 +69,8 @@ QStringList missingAssetLines(const QString& out) {
         if (folder.hasMatch() && QFileInfo(folder.captured(1)).path() == kBuiltAssets) {
             const QString name = QFileInfo(folder.captured(1)).fileName();
             const QDir source(QStringLiteral(KF_SOURCE_DIR));
-            if (!source.exists(QStringLiteral("art/") + name) && !source.exists(QStringLiteral("assets/") + name)) {
+            if (!source.exists(QStringLiteral("art/") + name) &&
+                !source.exists(QStringLiteral("assets/") + name)) {
                 qInfo("not built yet (no sources): %s", qPrintable(name));
                 continue;
             }
@@ -114,23 +119,28 @@ private slots:
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
         install.start(QStringLiteral(KF_CMAKE_COMMAND),
-                      {QStringLiteral("--install"), QStringLiteral(KF_BINARY_DIR), QStringLiteral("--prefix"), m_install.path()});
+                      {QStringLiteral("--install"), QStringLiteral(KF_BINARY_DIR), QStringLiteral("--prefix"),
+                       m_install.path()});
         QVERIFY(install.waitForFinished(120000));
         QVERIFY2(install.exitCode() == 0, install.readAll().constData());
         // A copied bundle: the game with its assets folder beside it.
         QDir root(m_install.path());
         QVERIFY(root.mkpath(QStringLiteral("bundle")));
-        QVERIFY(QFile::copy(root.filePath(QStringLiteral("bin/kestrelfield")), root.filePath(QStringLiteral("bundle/kestrelfield"))));
+        QVERIFY(QFile::copy(root.filePath(QStringLiteral("bin/kestrelfield")),
+                            root.filePath(QStringLiteral("bundle/kestrelfield"))));
         QFile::setPermissions(root.filePath(QStringLiteral("bundle/kestrelfield")),
                               QFile::permissions(root.filePath(QStringLiteral("bin/kestrelfield"))));
-        QVERIFY(QFile::link(root.filePath(QStringLiteral("share/kestrelfield/assets")), root.filePath(QStringLiteral("bundle/assets"))));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("share/kestrelfield/assets")),
+                            root.filePath(QStringLiteral("bundle/assets"))));
     }
 
     // Exactly what `./kf run` starts, headless, for 7 s: through the splash, the load and into the
     // menu.
     void runsLikeKfRun() {
         QTemporaryDir shots;
-        const Run run = runGame(kGame, {QStringLiteral("--quit-after"), QStringLiteral("7000"), QStringLiteral("--snapshots"), shots.path()},
+        const Run run = runGame(kGame,
+                                {QStringLiteral("--quit-after"), QStringLiteral("7000"),
+                                 QStringLiteral("--snapshots"), shots.path()},
                                 QStringLiteral(KF_SOURCE_DIR));
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.out));
         QVERIFY2(run.out.contains(assetsLine(kBuiltAssets)), qPrintable(run.out));
@@ -138,7 +148,8 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
         QVERIFY2(run.out.contains(QStringLiteral("[KestrelField] Root created !!")), qPrintable(run.out));
         // The whole start-up order ran, the garage data among it.
-        QVERIFY2(run.out.contains(QStringLiteral("[KestrelField] tanks in the garage data,5")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("[KestrelField] tanks in the garage data,5")),
+                 qPrintable(run.out));
         QVERIFY2(run.out.contains(QStringLiteral("[SocialInterface]")), qPrintable(run.out));
         QVERIFY2(run.storeWritten, qPrintable(run.out)); // on quit
 
@@ -159,7 +170,9 @@ private slots:
         const int x0 = (1280 - back.width()) / 2;
         const int y = 648 + back.height() / 2;
         QVERIFY(changedShare(loadingStart, loadingHalf, x0 + 10, x0 + back.width() * 2 / 5, y) > 0.9);
-        QCOMPARE(changedShare(loadingStart, loadingHalf, x0 + back.width() * 9 / 10, x0 + back.width() - 10, y), 0.0);
+        QCOMPARE(
+            changedShare(loadingStart, loadingHalf, x0 + back.width() * 9 / 10, x0 + back.width() - 10, y),
+            0.0);
     }
 
     // However the game is started, it reads the assets of its build or its installation unless
@@ -172,20 +185,24 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString inst = m_install.path();
         const QString installedAssets = inst + QStringLiteral("/share/kestrelfield/assets");
-        QTest::newRow("by hand from another folder") << kGame << QStringList() << QDir::tempPath() << QString() << kBuiltAssets;
-        QTest::newRow("by hand from its own folder") << QStringLiteral("./kestrelfield") << QStringList()
-                                                     << QStringLiteral(KF_BINARY_DIR "/game") << QString() << kBuiltAssets;
-        QTest::newRow("installed") << inst + QStringLiteral("/bin/kestrelfield") << QStringList() << QDir::tempPath() << QString()
-                                   << installedAssets;
-        QTest::newRow("copied bundle") << inst + QStringLiteral("/bundle/kestrelfield") << QStringList() << QDir::tempPath()
-                                       << QString() << inst + QStringLiteral("/bundle/assets");
-        QTest::newRow("environment") << kGame << QStringList() << QDir::tempPath() << installedAssets << installedAssets;
+        QTest::newRow("by hand from another folder")
+            << kGame << QStringList() << QDir::tempPath() << QString() << kBuiltAssets;
+        QTest::newRow("by hand from its own folder")
+            << QStringLiteral("./kestrelfield") << QStringList() << QStringLiteral(KF_BINARY_DIR "/game")
+            << QString() << kBuiltAssets;
+        QTest::newRow("installed") << inst + QStringLiteral("/bin/kestrelfield") << QStringList()
+                                   << QDir::tempPath() << QString() << installedAssets;
+        QTest::newRow("copied bundle")
+            << inst + QStringLiteral("/bundle/kestrelfield") << QStringList() << QDir::tempPath() << QString()
+            << inst + QStringLiteral("/bundle/assets");
+        QTest::newRow("environment") << kGame << QStringList() << QDir::tempPath() << installedAssets
+                                     << installedAssets;
         QTest::newRow("option, relative to the working folder")
-            << kGame << QStringList{QStringLiteral("--assets"), QStringLiteral("share/kestrelfield/assets")} << inst << QString()
-            << installedAssets;
+            << kGame << QStringList{QStringLiteral("--assets"), QStringLiteral("share/kestrelfield/assets")}
+            << inst << QString() << installedAssets;
         QTest::newRow("option over environment")
-            << kGame << QStringList{QStringLiteral("--assets"), installedAssets} << QDir::tempPath() << kBuiltAssets
-            << installedAssets;
+            << kGame << QStringList{QStringLiteral("--assets"), installedAssets} << QDir::tempPath()
+            << kBuiltAssets << installedAssets;
     }
     void findsItsAssetsHoweverStarted() {
         QFETCH(QString, program);
@@ -194,7 +211,9 @@ private slots:
         QFETCH(QString, variable);
         QFETCH(QString, expected);
         // Long enough to read the splash pictures, which come from the chosen folder.
-        const Run run = runGame(program, args + QStringList{QStringLiteral("--quit-after"), QStringLiteral("300")}, workingDir, variable);
+        const Run run =
+            runGame(program, args + QStringList{QStringLiteral("--quit-after"), QStringLiteral("300")},
+                    workingDir, variable);
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.out));
         QVERIFY2(run.out.contains(assetsLine(expected)), qPrintable(run.out));
         const QStringList missing = missingAssetLines(run.out);
@@ -209,12 +228,15 @@ private slots:
     }
     void missingAssetFolderIsOneClearLine() {
         QFETCH(QString, folder);
-        const Run run = runGame(kGame, {QStringLiteral("--assets"), folder, QStringLiteral("--quit-after"), QStringLiteral("5000")},
-                                QDir::tempPath());
+        const Run run = runGame(
+            kGame,
+            {QStringLiteral("--assets"), folder, QStringLiteral("--quit-after"), QStringLiteral("5000")},
+            QDir::tempPath());
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.out));
         const QStringList lines = run.out.split(QLatin1Char('\n')).filter(QStringLiteral("asset folder"));
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().contains(QDir::toNativeSeparators(folder)) && lines.first().contains(QStringLiteral("./kf build")),
+        QVERIFY2(lines.first().contains(QDir::toNativeSeparators(folder)) &&
+                     lines.first().contains(QStringLiteral("./kf build")),
                  qPrintable(lines.first()));
         // Not a line for every folder and splash picture after it.
         QVERIFY2(!run.out.contains(QStringLiteral("[AssetManager] skipped")), qPrintable(run.out));
