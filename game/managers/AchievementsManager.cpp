@@ -25,7 +25,8 @@ struct Queued {
     QString milestone;
 };
 
-QList<Achievement> s_records;
+// A vector, not a shared list: the pointers getAchievement hands out stay valid until the next read.
+std::vector<Achievement> s_records;
 QList<Queued> s_stack;
 QHash<int, QSet<QString>> s_announced;
 bool s_dataRead = false;
@@ -125,7 +126,7 @@ void AchievementsManager::readTable(const QDomDocument& xml) {
             if (!a.mileStoneValue(i))
                 log("AchievementsManager", "achievement", a.id, "has a milestone that is no number");
         }
-        s_records.append(a);
+        s_records.push_back(a);
     }
     for (int id = AchievementsType::MAX_TROPHY_SNATCHER; id <= AchievementsType::MAX_KILLS; ++id)
         if (!getAchievement(id))
@@ -139,7 +140,7 @@ Achievement* AchievementsManager::getAchievement(int id) {
     return nullptr;
 }
 
-const QList<Achievement>& AchievementsManager::achievementsData() {
+const std::vector<Achievement>& AchievementsManager::achievementsData() {
     return s_records;
 }
 

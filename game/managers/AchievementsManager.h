@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <vector>
+
 // The achievements: the table of "Achievements.xml", the derivation of each achievement's value
 // from the profile, and the queue of reached milestones announced one at a time as
 // "achievementUnlocked" on the root object. Static only.
@@ -38,7 +40,7 @@ public:
     // The record with that id (first in file order); null when there is none.
     static Achievement* getAchievement(int id);
     // The records in file order.
-    static const QList<Achievement>& achievementsData();
+    static const std::vector<Achievement>& achievementsData();
 
     // Sets one achievement's value: 0 trophy-match wins, 1 all wins, 2 to 6 `num`, 7 kills per
     // death (whole part; 0 without deaths), 8 coins, 9 kills; any other type does nothing. After

@@ -80,8 +80,8 @@ private slots:
     }
 
     void theShippedTable() {
-        const QList<Achievement>& rows = AM::achievementsData();
-        QCOMPARE(rows.size(), 10);
+        const std::vector<Achievement>& rows = AM::achievementsData();
+        QCOMPARE(rows.size(), size_t(10));
         const QStringList titles{"Trophy Case", "1st Blood", "Recruiter", "Streak Wins", "Challenger!",
                                  "Boast!", "Shout out Loud!", "..and Counting!", "Treasure Collector", "God Like"};
         const QList<QStringList> milestones{{"10", "50", "100"}, {"1"}, {"5"}, {"5", "15", "25"}, {"10", "20", "30"},
@@ -355,7 +355,7 @@ private slots:
         Root::setAssets(nullptr);
         AM::readData();
         QVERIFY(AM::isDataRead());
-        QVERIFY(AM::achievementsData().isEmpty());
+        QVERIFY(AM::achievementsData().empty());
         AM::setAchievementsFromData();
         QVERIFY(AM::wasSetFromDataAfterRead());
         AM::trackAchievements(T::FB_SHARE_SCORE, 1);
