@@ -324,6 +324,8 @@ struct MapParser : Parser {
     }
 
     void readExternalTileset(TmxTileset& t) {
+        if (t.source.isEmpty())
+            return fail(QStringLiteral("a tileset names an empty source file"));
         const QString path = insideMapFolder(t.source, QStringLiteral("tileset file"));
         if (failed())
             return;
@@ -542,15 +544,13 @@ struct MapParser : Parser {
     }
 };
 
-} // namespace
-
-namespace {
 QString tooLarge(const QString& fileName, qint64 bytes) {
     return QStringLiteral("%1: %2 bytes or more, beyond the limit of %3 for a map file")
         .arg(fileName)
         .arg(bytes)
         .arg(TmxReader::kMaxFileBytes);
 }
+
 } // namespace
 
 TmxReadResult TmxReader::readFile(const QString& path) {
