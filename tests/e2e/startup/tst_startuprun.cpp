@@ -134,12 +134,12 @@ private slots:
                             root.filePath(QStringLiteral("bundle/assets"))));
     }
 
-    // Exactly what `./kf run` starts, headless, for 7 s: through the splash, the load and into the
-    // menu.
+    // Exactly what `./kf run` starts, headless, for 9 s: through the splash (4 s), the load and
+    // into the menu, with time to spare on a slow machine.
     void runsLikeKfRun() {
         QTemporaryDir shots;
         const Run run = runGame(kGame,
-                                {QStringLiteral("--quit-after"), QStringLiteral("7000"),
+                                {QStringLiteral("--quit-after"), QStringLiteral("9000"),
                                  QStringLiteral("--snapshots"), shots.path()},
                                 QStringLiteral(KF_SOURCE_DIR));
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.out));
