@@ -49,11 +49,12 @@ public:
     // the player's own "uo" and its sending.
     static void install();
 
-    // Join point of the social layer: when the player enters the lobby again while the game
-    // counts no social login but the social interface still holds an authenticated one (a lost
-    // network cleared the flag), this runs the social layer's profile takeover of that login
-    // again, which ends by asking the server for the stored profile. Empty until the social layer
-    // fills it.
+    // Join point of the social layer, called on every lobby entry of the login chain while the
+    // game counts no social login (GameData::fbIsLoggedIn false, as a lost network leaves it): when
+    // the social interface still holds an authenticated login, the social layer takes it over
+    // again (its profile takeover, which ends by asking the server for the stored profile), so a
+    // lost network does not drop the social login for the rest of the run. Empty until the social
+    // layer fills it.
     static inline std::function<void()> resumeSocialLogin;
 
 private:

@@ -4,7 +4,6 @@
 #include "engine/net/ServerClient.h"
 #include "game/core/GATracker.h"
 #include "game/core/Root.h"
-#include "game/core/SocialInterface.h"
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
 #include "game/data/UIStates.h"
@@ -272,11 +271,8 @@ void NotConnectedState::onRoomJoin(kf::Event& e) {
     hideProgress();
     bubble(BubbleNotifications::CONNECTION_ON);
     DBManager::checkProfileOnServer();
-    if (!GameData::fbIsLoggedIn && ConnectionManager::resumeSocialLogin) {
-        SocialInterface* social = Root::root() ? Root::root()->socialInterface() : nullptr;
-        if (social && social->checkFBLoginStatus())
-            ConnectionManager::resumeSocialLogin();
-    }
+    if (!GameData::fbIsLoggedIn && ConnectionManager::resumeSocialLogin)
+        ConnectionManager::resumeSocialLogin();
     ConnectionManager::setIsConnectionInProgress(false);
     GATracker::trackConnection(kJoinRoomSuccess);
 }
