@@ -17,6 +17,7 @@
 #include "game/utils/Pictures.h"
 
 namespace {
+constexpr double LabelRaise = 5;
 constexpr double Overhang = 100;
 constexpr double TextWidth = 540;
 
@@ -27,6 +28,8 @@ kf::Button* labelled(const QString& name, const QString& label) {
     field->setFontName(Constants::TEXT_FONT);
     field->setFontSize(23);
     field->setColor(QColor::fromRgb(Constants::TEXT_COLOR));
+    // the plate stands above its shadow: the label sits on the plate
+    field->setY(field->y() - LabelRaise);
     b->setPivot(b->width() / 2, b->height() / 2);
     return b;
 }

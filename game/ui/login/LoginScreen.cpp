@@ -28,6 +28,7 @@
 #include "game/utils/Utils.h"
 
 namespace {
+constexpr double LabelRaise = 5;
 const QString kCategory = QStringLiteral("catLoginScreen");
 const QString kTap = QStringLiteral("eventBtnTap");
 constexpr double Overhang = 100;
@@ -66,6 +67,8 @@ kf::Button* button(const QString& picture, const QString& label, double size, do
     field->setFontName(Constants::TEXT_FONT);
     field->setFontSize(size);
     field->setColor(QColor::fromRgb(Constants::TEXT_COLOR));
+    // the plate stands above its shadow: the label sits on the plate
+    field->setY(field->y() - LabelRaise);
     if (labelLeft > 0) {
         field->setX(labelLeft);
         field->setSize(QSizeF(b->width() - labelLeft, field->size().height()));
