@@ -181,6 +181,20 @@ private slots:
         QCOMPARE(g.state(), States::LOBBY_STATE);
     }
 
+    void shippedConfigurationReachesThisMachine() {
+        // Unless told otherwise the game reads the file shipped in its assets folder, which names
+        // a server on this machine (the one ./kf run starts).
+        ConnectionManager::setConfigPath(QString());
+        QCOMPARE(ConnectionManager::configPath(), QStringLiteral(KF_ASSETS_DIR "/server-config.xml"));
+        QString error;
+        const auto config = kf::ClientConfig::load(ConnectionManager::configPath(), &error);
+        QVERIFY2(config, qPrintable(error));
+        QCOMPARE(config->ip, QStringLiteral("127.0.0.1"));
+        QCOMPARE(config->port, quint16(9933));
+        QCOMPARE(config->udpIp, QStringLiteral("127.0.0.1"));
+        QCOMPARE(config->udpPort, quint16(9933));
+    }
+
     void noNetworkShowsOnlyItsBubble() {
         GameData::isGuestLoggedIn = true;
         kf::NetworkInfo::setForcedAnswer(false);
