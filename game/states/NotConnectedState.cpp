@@ -28,17 +28,6 @@ using kf::proto::DataObject;
 using kf::proto::DataType;
 
 namespace {
-// The connection steps as analytics names them (category "CONNECTION_EVENTS").
-const QString kConfigLoadSuccess = QStringLiteral("conConfigLoadSuccess");
-const QString kConfigLoadFailed = QStringLiteral("conConfigLoadFailed");
-const QString kConnectionSuccess = QStringLiteral("conConnectionSuccess");
-const QString kConnectionFailed = QStringLiteral("conConnectionFailed");
-const QString kLoginSuccess = QStringLiteral("conLoginSuccess");
-const QString kLoginFailed = QStringLiteral("conLoginFailed");
-const QString kUdpInitSuccess = QStringLiteral("conUdpInitSuccess");
-const QString kUdpInitFailed = QStringLiteral("conUdpInitFailed");
-const QString kJoinRoomSuccess = QStringLiteral("conJoinRoomSuccess");
-const QString kJoinRoomFailed = QStringLiteral("conJoinRoomFailed");
 // A code the error bubble does not know: it shows its general text.
 const QString kUnknownCode = QStringLiteral("connectionLost");
 
@@ -129,11 +118,11 @@ void NotConnectedState::fail(const QString& code, CustomSFXEvent* event, const Q
 
 void NotConnectedState::onConfigLoaded(kf::Event&) {
     progress(QStringLiteral("Config Loaded !! Connecting.."));
-    GATracker::trackConnection(kConfigLoadSuccess);
+    GATracker::trackConnection(GATracker::CON_CONFIG_LOAD_SUCCESS);
 }
 
 void NotConnectedState::onConfigFailed(kf::Event&) {
-    fail(BubbleNotifications::CONFIG_LOAD_ERROR, &m_connectionErrorAtGate, kConfigLoadFailed);
+    fail(BubbleNotifications::CONFIG_LOAD_ERROR, &m_connectionErrorAtGate, GATracker::CON_CONFIG_LOAD_FAILED);
 }
 
 void NotConnectedState::onConnection(kf::Event& e) {
@@ -142,11 +131,11 @@ void NotConnectedState::onConnection(kf::Event& e) {
         progress(QStringLiteral("Connected to the server !! Logging in.."));
         if (m_client)
             m_client->login(GameData::zoneName, QString(), QString());
-        GATracker::trackConnection(kConnectionSuccess);
+        GATracker::trackConnection(GATracker::CON_CONNECTION_SUCCESS);
         return;
     }
     hideProgress();
-    fail(kUnknownCode, &m_connectionErrorAtGate, kConnectionFailed);
+    fail(kUnknownCode, &m_connectionErrorAtGate, GATracker::CON_CONNECTION_FAILED);
     ConnectionManager::setIsConnectionInProgress(false);
 }
 
@@ -163,7 +152,7 @@ void NotConnectedState::onConnectionLost(kf::Event&) {
             ui.setState(UIStates::LOBBY_SECTION_STATE);
     }
     ConnectionManager::setIsConnectionInProgress(false);
-    GATracker::trackConnection(kConnectionFailed);
+    GATracker::trackConnection(GATracker::CON_CONNECTION_FAILED);
 }
 
 void NotConnectedState::onExtensionResponse(kf::Event& e) {
@@ -187,11 +176,11 @@ void NotConnectedState::onLogin(kf::Event& e) {
     GameData::myUserID = QString::number(n->user.id);
     m_udpTries = 0;
     startUdpTry();
-    GATracker::trackConnection(kLoginSuccess);
+    GATracker::trackConnection(GATracker::CON_LOGIN_SUCCESS);
 }
 
 void NotConnectedState::onLoginError(kf::Event&) {
-    fail(BubbleNotifications::LOGIN_ERROR, &m_loginError, kLoginFailed);
+    fail(BubbleNotifications::LOGIN_ERROR, &m_loginError, GATracker::CON_LOGIN_FAILED);
 }
 
 void NotConnectedState::startUdpTry() {
@@ -223,12 +212,12 @@ void NotConnectedState::onUdpInit(kf::Event& e) {
             m_udpRetry->start(int(std::max<qint64>(0, ConnectionManager::UDP_TRY_MS - waited)));
             return;
         }
-        fail(BubbleNotifications::UDP_ERROR, &m_udpError, kUdpInitFailed);
+        fail(BubbleNotifications::UDP_ERROR, &m_udpError, GATracker::CON_UDP_INIT_FAILED);
         return;
     }
     progress(QStringLiteral("UDP initialized !! Entering lobby.."));
     enterLobby();
-    GATracker::trackConnection(kUdpInitSuccess);
+    GATracker::trackConnection(GATracker::CON_UDP_INIT_SUCCESS);
 }
 
 void NotConnectedState::enterLobby() {
@@ -274,12 +263,12 @@ void NotConnectedState::onRoomJoin(kf::Event& e) {
     if (!GameData::fbIsLoggedIn && ConnectionManager::resumeSocialLogin)
         ConnectionManager::resumeSocialLogin();
     ConnectionManager::setIsConnectionInProgress(false);
-    GATracker::trackConnection(kJoinRoomSuccess);
+    GATracker::trackConnection(GATracker::CON_JOIN_ROOM_SUCCESS);
 }
 
 void NotConnectedState::onRoomJoinError(kf::Event&) {
     // Reported as a lost connection too: whoever waits for the lobby hears that it will not come.
-    fail(BubbleNotifications::ROOM_JOIN_ERROR, &m_connectionLost, kJoinRoomFailed);
+    fail(BubbleNotifications::ROOM_JOIN_ERROR, &m_connectionLost, GATracker::CON_JOIN_ROOM_FAILED);
 }
 
 // ---- the server's profile answer -----------------------------------------------------------
@@ -384,14 +373,8 @@ bool NotConnectedState::applyProfileAnswer(const DataObject& answer) {
         profile->setUserProfile(ServerValues::toVariantMap(r));
     for (const DataObject& r : matches)
         profile->setMatchDataFromServer(ServerValues::toVariantMap(r));
-    if (!achievements.isEmpty()) {
-        for (int n = 2; n <= 6; ++n) {
-            qint64 value = 0;
-            wholeAtLeastZero(achievements.first(), QStringLiteral("achievement_id_%1").arg(n), &value);
-            profile->setAchID(n, quint32(value));
-        }
-        AchievementsManager::setAchievementsFromData();
-    }
+    if (!achievements.isEmpty())
+        AchievementsManager::readDataFromServer(ServerValues::toVariantMap(achievements.first()));
     Utils::setUserStatsOnServer();
     return true;
 }

@@ -29,8 +29,6 @@
 
 namespace {
 constexpr double LabelRaise = 5;
-const QString kCategory = QStringLiteral("catLoginScreen");
-const QString kTap = QStringLiteral("eventBtnTap");
 constexpr double Overhang = 100;
 
 NotificationManager* notifications() {
@@ -201,7 +199,7 @@ void LoginScreen::show() {
     juggler.tween(m_form, FORM_SECONDS, this)->delay(FORM_DELAY)->animate("y", 0)->animate("alpha", 1);
     if (n)
         n->hideProgressBubble();
-    GATracker::trackPageView(QStringLiteral("viewLoginScreen"));
+    GATracker::trackPageView(GATracker::VIEW_LOGIN_SCREEN);
 }
 
 void LoginScreen::hide() {
@@ -259,7 +257,7 @@ bool LoginScreen::checkName() {
 }
 
 void LoginScreen::onSocialTap(kf::Event&) {
-    GATracker::trackButtonTaps(kCategory, kTap, QStringLiteral("FB_BTN"));
+    GATracker::trackButtonTaps(GATracker::CAT_LOGIN_SCREEN, GATracker::EVENT_BTN_TAP, QStringLiteral("FB_BTN"));
     if (!ConnectionManager::isWifiConnected()) {
         bubble(BubbleNotifications::CONNECTION_ERROR, {BubbleNotifications::WIFI_ERROR});
         return;
@@ -275,13 +273,13 @@ void LoginScreen::onSocialTap(kf::Event&) {
 void LoginScreen::onEnterTap(kf::Event&) {
     if (m_hiding)
         return;
-    GATracker::trackButtonTaps(kCategory, kTap, QStringLiteral("EMTER_BTN"));
+    GATracker::trackButtonTaps(GATracker::CAT_LOGIN_SCREEN, GATracker::EVENT_BTN_TAP, QStringLiteral("EMTER_BTN"));
     if (!checkName())
         return;
     GameData::fbIsLoggedIn = false;
     GameData::isGuestLoggedIn = true;
     if (AnalyticsManager* analytics = Root::root() ? Root::root()->analyticsManager() : nullptr)
-        analytics->logEvent(QStringLiteral("UserLoggedIn"), {{QStringLiteral("userAs"), QStringLiteral("guest")}});
+        analytics->logEvent(AnalyticsManager::USER_LOGGED_IN, {{QStringLiteral("userAs"), QStringLiteral("guest")}});
     hide();
 }
 

@@ -6,7 +6,9 @@
 #include "engine/display/Stage.h"
 #include "engine/runtime/LocalStore.h"
 #include "engine/runtime/NetworkInfo.h"
+#include "engine/services/RecordingAnalyticsClient.h"
 #include "engine/sound/SoundManager.h"
+#include "game/core/GATracker.h"
 #include "game/core/Root.h"
 #include "game/core/ServiceHooks.h"
 #include "game/data/GameData.h"
@@ -133,6 +135,9 @@ void GameOnServer::startGame() {
     m_clock = new kf::FrameClock(kf::FrameClock::Mode::Manual, root);
     root->setFrameClock(m_clock);
     root->start(m_store.get());
+    // Analytics stands outside this machine: its reports are recorded.
+    m_analytics = new kf::RecordingAnalyticsClient;
+    GATracker tracker(m_analytics.data());
     record();
 }
 
@@ -179,6 +184,7 @@ void GameOnServer::stopGame() {
     kf::Juggler::main().purge();
     ServiceHooks::reset();
     ConnectionManager::resumeSocialLogin = {};
+    GATracker::reset();
 }
 
 QList<ShownBubble> GameOnServer::bubbles() const {
@@ -291,4 +297,21 @@ bool GameOnServer::challengeGame(OtherPlayer& from, const QString& room, int sec
 void GameOnServer::acceptAsLobbySection() {
     client()->replyToInvitation(lastInvitation.id, 0);
     client()->joinRoom(lastInvitation.params.getUtf(QStringLiteral("crm")));
+}
+
+QStringList GameOnServer::connectionReports() const {
+    QStringList out;
+    if (m_analytics)
+        for (const auto& r : m_analytics->reports)
+            if (!r.pageView && r.category == GATracker::CONNECTION_EVENTS)
+                out << r.action;
+    return out;
+}
+
+QStringList GameOnServer::analyticsReports() const {
+    QStringList out;
+    if (m_analytics)
+        for (const auto& r : m_analytics->reports)
+            out << (r.pageView ? QStringLiteral("page ") + r.page : QStringList{r.category, r.action, r.label}.join(u' '));
+    return out;
 }

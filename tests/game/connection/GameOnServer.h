@@ -21,6 +21,7 @@
 
 namespace kf {
 class FrameClock;
+class RecordingAnalyticsClient;
 class Stage;
 } // namespace kf
 class BubbleNotifications;
@@ -81,6 +82,11 @@ public:
     // Advances the main juggler in frames of 0.05 s (bubbles leave, tweens run).
     static void advance(double seconds);
 
+    // The analytics reports of the login chain's steps (category "CONNECTION_EVENTS"), in order.
+    QStringList connectionReports() const;
+    // Every analytics report: "page <name>" or "<category> <action> <label>".
+    QStringList analyticsReports() const;
+
     // Another player, connected, logged in and in the lobby.
     OtherPlayer otherPlayer(bool udp = false);
     // The last invitation the game raised "challengeRecieved" for.
@@ -106,6 +112,7 @@ private:
     QTemporaryDir m_config;
     std::unique_ptr<kf::AssetManager> m_store;
     kf::FrameClock* m_clock = nullptr;
+    QPointer<kf::RecordingAnalyticsClient> m_analytics;
     QList<QPointer<BubbleNotifications>> m_seen;
     QList<ShownBubble> m_shown;
 };

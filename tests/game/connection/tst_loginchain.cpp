@@ -8,6 +8,7 @@
 #include "engine/net/ServerClient.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/NetworkInfo.h"
+#include "game/core/GATracker.h"
 #include "game/core/Root.h"
 #include "game/data/GameData.h"
 #include "game/data/UIStates.h"
@@ -67,6 +68,10 @@ private slots:
         QVERIFY(g.hasBubble(BubbleNotifications::CONNECTION_ON, QStringLiteral("Successfully connected to the server !!")));
         QCOMPARE(g.bubbles().size(), 1);
         QVERIFY(g.client()->isUdpReady());
+        QCOMPARE(g.connectionReports(),
+                 (QStringList{GATracker::CON_CONFIG_LOAD_SUCCESS, GATracker::CON_CONNECTION_SUCCESS,
+                              GATracker::CON_LOGIN_SUCCESS, GATracker::CON_UDP_INIT_SUCCESS,
+                              GATracker::CON_JOIN_ROOM_SUCCESS}));
         QCOMPARE(GameData::myUserName, g.client()->mySelf().name);
         QCOMPARE(GameData::myUserID, QString::number(g.client()->mySelf().id));
 
@@ -106,31 +111,38 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("report");
         QTest::newRow("no configuration") << "missing config" << BubbleNotifications::CONFIG_LOAD_ERROR
                                           << "Configuration load error !!"
-                                          << QStringList{CustomSFXEvent::CONNECTION_ERROR_AT_GATE};
+                                          << QStringList{CustomSFXEvent::CONNECTION_ERROR_AT_GATE}
+                                          << GATracker::CON_CONFIG_LOAD_FAILED;
         QTest::newRow("broken configuration") << "broken config" << BubbleNotifications::CONFIG_LOAD_ERROR
                                               << "Configuration load error !!"
-                                              << QStringList{CustomSFXEvent::CONNECTION_ERROR_AT_GATE};
+                                              << QStringList{CustomSFXEvent::CONNECTION_ERROR_AT_GATE}
+                                              << GATracker::CON_CONFIG_LOAD_FAILED;
         // The socket error is heard first, then the failed connection.
         QTest::newRow("no server") << "no server" << "connectionLost" << "Some error occurred !!"
                                    << QStringList{CustomSFXEvent::CONNECTION_LOST,
-                                                  CustomSFXEvent::CONNECTION_ERROR_AT_GATE};
+                                                  CustomSFXEvent::CONNECTION_ERROR_AT_GATE}
+                                   << GATracker::CON_CONNECTION_FAILED;
         QTest::newRow("login refused") << "other zone" << BubbleNotifications::LOGIN_ERROR
-                                       << "Login error occurred !!" << QStringList{CustomSFXEvent::LOGIN_ERROR};
+                                       << "Login error occurred !!" << QStringList{CustomSFXEvent::LOGIN_ERROR}
+                                       << GATracker::CON_LOGIN_FAILED;
         QTest::newRow("no UDP channel") << "no udp" << BubbleNotifications::UDP_ERROR
                                         << "UDP initialization error occurred !!"
-                                        << QStringList{CustomSFXEvent::UDP_ERROR};
+                                        << QStringList{CustomSFXEvent::UDP_ERROR} << GATracker::CON_UDP_INIT_FAILED;
         // A refused lobby join is heard as a lost connection.
         QTest::newRow("lobby join refused") << "lobby full" << BubbleNotifications::ROOM_JOIN_ERROR
                                             << "Lobby (room) joining error !!"
-                                            << QStringList{CustomSFXEvent::CONNECTION_LOST};
+                                            << QStringList{CustomSFXEvent::CONNECTION_LOST}
+                                            << GATracker::CON_JOIN_ROOM_FAILED;
     }
     void failuresEndTheAttempt() {
         QFETCH(QString, failure);
         QFETCH(QString, code);
         QFETCH(QString, text);
         QFETCH(QStringList, events);
+        QFETCH(QString, report);
         QUdpSocket silentUdp; // a port where no UDP channel answers
         if (failure == "missing config") {
             ConnectionManager::setConfigPath(QStringLiteral("/nonexistent/server-config.xml"));
@@ -160,7 +172,10 @@ private slots:
         // Each failure is reported once, with the error bubble and the events of its kind.
         QTRY_COMPARE(g.uiEvents, events);
         QVERIFY2(g.hasBubble(kError, text), qPrintable(text));
+        QCOMPARE(g.bubbles().size(), 1);
         Q_UNUSED(code);
+        QVERIFY(!g.connectionReports().isEmpty());
+        QCOMPARE(g.connectionReports().last(), report);
         QVERIFY(!g.progressShowing());
         QCOMPARE(g.state(), States::NOT_CONNECTED_STATE);
         QVERIFY(!g.client()->isConnected());

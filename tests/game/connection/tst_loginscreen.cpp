@@ -125,6 +125,7 @@ private slots:
         // "Checking Facebook login status..." came and went at once.
         QVERIFY(!g.progressShowing());
         QCOMPARE(screen->nameField()->text(), QStringLiteral("Guest"));
+        QVERIFY(g.analyticsReports().contains(QStringLiteral("page viewLoginScreen")));
         g.advance(0.75);
         QCOMPARE(screen->alpha(), 1.0);
         QCOMPARE(screen->backdrop()->alpha(), 0.0);
@@ -183,6 +184,7 @@ private slots:
         screen->nameField()->setText(typed);
         tap(screen->enterButton());
         QCOMPARE(screen->isHiding(), valid);
+        QCOMPARE(g.analyticsReports().last(), QStringLiteral("catLoginScreen eventBtnTap EMTER_BTN"));
         QCOMPARE(GameData::isGuestLoggedIn, valid);
         QVERIFY(!GameData::fbIsLoggedIn);
         QCOMPARE(GameData::playerProfile->displayName(), expected);
@@ -275,6 +277,7 @@ private slots:
         tap(screen->socialButton());
         QVERIFY(g.hasBubble(BubbleNotifications::CONNECTION_ERROR, QStringLiteral("No internet connection !!")));
         QCOMPARE(m_social->logins, 0);
+        QCOMPARE(g.analyticsReports().last(), QStringLiteral("catLoginScreen eventBtnTap FB_BTN"));
         QVERIFY(screen->enterButton()->enabled());
         kf::NetworkInfo::setForcedAnswer(true);
         g.advance(5);
@@ -314,6 +317,7 @@ private slots:
         LoginScreen* screen = open();
         // The form never shows; the screen waits with the progress bubble up.
         QVERIFY(!screen->isFormShown());
+        QVERIFY(!g.analyticsReports().contains(QStringLiteral("page viewLoginScreen")));
         QCOMPARE(m_social->permissionChecks, 1);
         g.advance(3);
         QVERIFY(!screen->visible());
