@@ -11,6 +11,9 @@
 #include <QDomElement>
 #include <QSet>
 
+#include <functional>
+#include <limits>
+
 using kf::proto::DataArray;
 using kf::proto::DataObject;
 using kf::proto::DataType;
@@ -180,63 +183,73 @@ void drop(const QString& who, const QString& key, const DataValue& value) {
     log("ServerValues", "dropped a bad value from", who, key, value.debugString());
 }
 
+// What a check keeps of a value: the value to keep (perhaps changed), or none to drop it.
+using Check = std::function<std::optional<DataValue>(const DataObject&, const QString&)>;
+
+// Keeps `key` of `in` in `out` as the check makes it; a value it refuses is dropped with a trace
+// line, an absent key stays absent.
+void checkKey(const DataObject& in, DataObject& out, const QString& key, const QString& who, const Check& check) {
+    if (!in.contains(key))
+        return;
+    if (const auto kept = check(in, key)) {
+        out.put(key, *kept);
+    } else {
+        drop(who, key, in.value(key));
+        out.remove(key);
+    }
+}
+
+std::optional<DataValue> plainText(const DataObject& o, const QString& key) {
+    if (o.typeOf(key) != DataType::Utf)
+        return std::nullopt;
+    return DataValue::fromUtf(ServerValues::plainName(o.getUtf(key)));
+}
+
+std::optional<DataValue> tankId(const DataObject& o, const QString& key) {
+    const auto v = wholeNumber(o, key);
+    if (!v || *v < 0 || *v >= GameData::tankData.size())
+        return std::nullopt;
+    return DataValue::fromByte(quint8(*v));
+}
+
+std::optional<DataValue> primaryWeaponId(const DataObject& o, const QString& key) {
+    const auto v = wholeNumber(o, key);
+    if (!v || *v < 0 || *v > 255 || !primaryWeaponIds().contains(*v))
+        return std::nullopt;
+    return DataValue::fromByte(quint8(*v));
+}
+
+std::optional<DataValue> socialId(const DataObject& o, const QString& key) {
+    if (o.typeOf(key) != DataType::Utf || !isDigits(o.getUtf(key)))
+        return std::nullopt;
+    return o.value(key);
+}
+
+std::optional<DataValue> loginKind(const DataObject& o, const QString& key) {
+    const QString kind = o.getUtf(key);
+    if (o.typeOf(key) != DataType::Utf || (kind != Constants::LOGIN_PROFILE_GUEST && kind != Constants::LOGIN_PROFILE_FB))
+        return std::nullopt;
+    return o.value(key);
+}
+
+std::optional<DataValue> statistic(const DataObject& o, const QString& key) {
+    const auto v = wholeNumber(o, key);
+    if (!v || *v < 0 || *v > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return DataValue::fromInt(qint32(*v));
+}
+
 DataObject checkedUserObject(const DataObject& uo, const QString& who) {
     DataObject out = uo;
-    const QString& name = Constants::USER_DISPLAY_NAME;
-    if (uo.contains(name)) {
-        if (uo.typeOf(name) == DataType::Utf) {
-            out.putUtf(name, ServerValues::plainName(uo.getUtf(name)));
-        } else {
-            drop(who, name, uo.value(name));
-            out.remove(name);
-        }
-    }
-    const QString& tank = Constants::USER_TANK_TYPE;
-    if (uo.contains(tank)) {
-        const auto v = wholeNumber(uo, tank);
-        if (v && *v >= 0 && *v < GameData::tankData.size()) {
-            out.putByte(tank, quint8(*v));
-        } else {
-            drop(who, tank, uo.value(tank));
-            out.remove(tank);
-        }
-    }
-    const QString& weapon = Constants::USER_TANK_PRIMARY_WEAPON;
-    if (uo.contains(weapon)) {
-        const auto v = wholeNumber(uo, weapon);
-        if (v && *v >= 0 && *v <= 255 && primaryWeaponIds().contains(*v)) {
-            out.putByte(weapon, quint8(*v));
-        } else {
-            drop(who, weapon, uo.value(weapon));
-            out.remove(weapon);
-        }
-    }
-    const QString& social = Constants::USER_FB_ID;
-    if (uo.contains(social) && !(uo.typeOf(social) == DataType::Utf && isDigits(uo.getUtf(social)))) {
-        drop(who, social, uo.value(social));
-        out.remove(social);
-    }
-    const QString& kind = Constants::LOGIN_PROFILE;
-    if (uo.contains(kind)) {
-        const QString k = uo.getUtf(kind);
-        if (uo.typeOf(kind) != DataType::Utf || (k != Constants::LOGIN_PROFILE_GUEST && k != Constants::LOGIN_PROFILE_FB)) {
-            drop(who, kind, uo.value(kind));
-            out.remove(kind);
-        }
-    }
+    checkKey(uo, out, Constants::USER_DISPLAY_NAME, who, plainText);
+    checkKey(uo, out, Constants::USER_TANK_TYPE, who, tankId);
+    checkKey(uo, out, Constants::USER_TANK_PRIMARY_WEAPON, who, primaryWeaponId);
+    checkKey(uo, out, Constants::USER_FB_ID, who, socialId);
+    checkKey(uo, out, Constants::LOGIN_PROFILE, who, loginKind);
     for (const QString& stat : {Constants::STATS_GLOBAL_RANK, Constants::STATS_MATCHES_PLAYED,
                                 Constants::STATS_MATCHES_WON, Constants::STATS_MATCHES_LOST,
-                                Constants::STATS_TOTAL_KILLS, Constants::STATS_TOTAL_DEATHS}) {
-        if (!uo.contains(stat))
-            continue;
-        const auto v = wholeNumber(uo, stat);
-        if (v && *v >= 0 && *v <= std::numeric_limits<qint32>::max()) {
-            out.putInt(stat, qint32(*v));
-        } else {
-            drop(who, stat, uo.value(stat));
-            out.remove(stat);
-        }
-    }
+                                Constants::STATS_TOTAL_KILLS, Constants::STATS_TOTAL_DEATHS})
+        checkKey(uo, out, stat, who, statistic);
     return out;
 }
 
@@ -288,22 +301,7 @@ std::optional<kf::NetInvitation> ServerValues::checkedInvitation(const kf::NetIn
     DataObject& q = out.params;
     q.putByte(Constants::CHALLENGE_MATCH_TYPE, quint8(*matchType));
     q.putByte(Constants::CHALLENGE_MAP_NUM, quint8(*map));
-    const QString& sender = Constants::CHALLENGE_SENDER_NAME;
-    if (p.typeOf(sender) == DataType::Utf) {
-        q.putUtf(sender, plainName(p.getUtf(sender)));
-    } else if (p.contains(sender)) {
-        drop(who, sender, p.value(sender));
-        q.remove(sender);
-    }
-    const QString& tank = Constants::CHALLENGE_TANK_TYPE;
-    if (p.contains(tank)) {
-        const auto v = wholeNumber(p, tank);
-        if (v && *v >= 0 && *v < GameData::tankData.size()) {
-            q.putByte(tank, quint8(*v));
-        } else {
-            drop(who, tank, p.value(tank));
-            q.remove(tank);
-        }
-    }
+    checkKey(p, q, Constants::CHALLENGE_SENDER_NAME, who, plainText);
+    checkKey(p, q, Constants::CHALLENGE_TANK_TYPE, who, tankId);
     return out;
 }
