@@ -180,7 +180,7 @@ bool isMultiplayerType(qint64 id) {
 }
 
 void drop(const QString& who, const QString& key, const DataValue& value) {
-    log("ServerValues", "dropped a bad value from", who, key, value.debugString());
+    log("ServerValues", "dropped a bad value from", who, key, value.debugString().left(60));
 }
 
 // What a check keeps of a value: the value to keep (perhaps changed), or none to drop it.
@@ -278,7 +278,8 @@ std::optional<kf::NetInvitation> ServerValues::checkedInvitation(const kf::NetIn
     const QString who = invitation.inviter.name;
     const DataObject& p = invitation.params;
     auto refuse = [&](const QString& key) {
-        log("ServerValues", "dropped an invitation with a bad value from", who, key, p.value(key).debugString());
+        log("ServerValues", "dropped an invitation with a bad value from", who, key,
+            p.value(key).debugString().left(60));
         return std::nullopt;
     };
     const QString room = p.getUtf(Constants::CHALLENGE_ROOM_NAME);

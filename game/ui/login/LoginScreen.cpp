@@ -175,7 +175,9 @@ void LoginScreen::subscribe(bool on) {
 }
 
 void LoginScreen::show() {
-    if (m_hiding)
+    // Shown or waiting for the social interface already: nothing more (a second progress bubble
+    // would never be hidden).
+    if (m_hiding || m_subscribed)
         return;
     subscribe(true);
     NotificationManager* n = notifications();

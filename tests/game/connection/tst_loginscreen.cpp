@@ -322,6 +322,14 @@ private slots:
         g.advance(3);
         QVERIFY(!screen->visible());
         QVERIFY(g.progressShowing());
+        // Shown again while it waits: still one progress bubble.
+        PopUpManager::showPopUp(PopUps::LOGIN_SCREEN);
+        int progressBubbles = 0;
+        for (kf::DisplayObject* child : g.stage->children())
+            if (auto* b = qobject_cast<BubbleNotifications*>(child))
+                progressBubbles += b->bubbleSubType() == BubbleNotifications::FB_PROGRESS ? 1 : 0;
+        QCOMPARE(progressBubbles, 1);
+        QCOMPARE(m_social->permissionChecks, 1);
         QVERIFY(!GameData::isGameStarted);
         m_social->raise(succeeds ? CustomSFXEvent::FB_LOGGED_IN : CustomSFXEvent::FB_LOGGED_FAILED);
         QVERIFY(!g.progressShowing());
