@@ -72,6 +72,7 @@ bool OnlineServices::open(QString* error) {
 void OnlineServices::attach(Zone& zone) {
     m_commands = std::make_unique<DatabaseCommands>(*m_store, *m_tokens, zone, m_clock);
     zone.setDatabaseHandler(m_commands.get());
+    zone.enforceIdentity();
     m_zone = &zone;
 }
 

@@ -31,7 +31,8 @@ public:
 
     // The data folder (made owner-only), the database with its schema, the token secret.
     bool open(QString* error);
-    // The zone's "dbq" requests go to the database commands from now on.
+    // The zone's "dbq" requests go to the database commands from now on, and the zone says who
+    // each user is in "uo".
     void attach(Zone& zone);
     // Starts the HTTP port with the identity provider's routes.
     bool listenHttp(QString* error);

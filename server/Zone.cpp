@@ -286,7 +286,8 @@ void Zone::setUserVariables(ServerUser& u, const DataObject& params) {
         ++m_refused;
         return;
     }
-    UserIdentity::apply(next, u.socialId);
+    if (m_identity)
+        UserIdentity::apply(next, u.socialId);
     u.variables = next;
     announceVariables(u, changed);
 }

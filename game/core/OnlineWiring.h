@@ -1,9 +1,8 @@
 #pragma once
 
-// Joins the core to the online services at start-up: the profile's server save and the
-// single-player result's activity request go to DBManager, and the core's view of the player's
-// user variable "uo" (ServiceHooks::isUdpReady, ownUserObject, sendUserObject) to the multiplayer
-// client Root::sfx().
+// Joins the core to the database commands at start-up: the profile's server save
+// (ServiceHooks::saveProfileToServer) and the single-player result's player-activity request
+// (GameOverLinks::getPlayerActivity) go to DBManager.
 class OnlineWiring {
 public:
     OnlineWiring() = delete;

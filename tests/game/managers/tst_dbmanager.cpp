@@ -9,6 +9,7 @@
 #include "game/core/ServiceHooks.h"
 #include "game/data/GameData.h"
 #include "game/data/PopUps.h"
+#include "game/managers/ConnectionManager.h"
 #include "game/managers/DBManager.h"
 #include "game/managers/PopUpManager.h"
 #include "game/ui/singleplayergameover/GameOverLinks.h"
@@ -180,6 +181,7 @@ private slots:
         GameData::fbFriends.reset();
         GameData::fbIsLoggedIn = false;
         GameData::socialAccessToken.clear();
+        ConnectionManager::install();
         OnlineWiring::install();
     }
     void cleanup() {
