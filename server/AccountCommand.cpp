@@ -102,8 +102,9 @@ int runAccountCommand(const QStringList& arguments, std::FILE* in, std::FILE* ou
         QString password;
         if (!readPassword(in, err, &password) || password.isEmpty() || password.size() > kMaxPassword)
             return fail(err, QStringLiteral("a password (one line of standard input) is needed"));
-        const AccountStore::AddOutcome outcome = accounts.addAccount(
-            {id, name, Passwords::hash(password)}, {picture, ProfilePicture::typeOf(picture)}, services.now());
+        const AccountStore::AddOutcome outcome =
+            accounts.addAccount({id, name, Passwords::hash(password)},
+                                {picture, ProfilePicture::typeOf(picture)}, services.now());
         if (outcome == AccountStore::AddOutcome::Exists)
             return fail(err, QStringLiteral("an account %1 exists already").arg(id));
         if (outcome == AccountStore::AddOutcome::Failed)

@@ -23,7 +23,8 @@ namespace {
 std::atomic<int> s_connections{0};
 }
 
-OnlineServices::OnlineServices(const ServerSettings& settings, std::function<qint64()> clockMs, QObject* parent)
+OnlineServices::OnlineServices(const ServerSettings& settings, std::function<qint64()> clockMs,
+                               QObject* parent)
     : QObject(parent), m_settings(settings), m_clock(std::move(clockMs)) {
     if (!m_clock)
         m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -41,7 +42,8 @@ OnlineServices::~OnlineServices() {
 QString OnlineServices::dataDirOf(const ServerSettings& settings) {
     if (!settings.dataDir.isEmpty())
         return QDir(settings.dataDir).absolutePath();
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kestrel-server");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/kestrel-server");
 }
 
 bool OnlineServices::open(QString* error) {
@@ -64,7 +66,8 @@ bool OnlineServices::open(QString* error) {
     const auto secret = SigningSecret::load(m_settings.tokenSecret, dir, error);
     if (!secret)
         return false;
-    m_tokens = std::make_unique<AccessTokens>(*secret, m_settings.oauthClientId, m_settings.tokenLifetimeSeconds);
+    m_tokens =
+        std::make_unique<AccessTokens>(*secret, m_settings.oauthClientId, m_settings.tokenLifetimeSeconds);
     m_identity = std::make_unique<IdentityProvider>(*m_accounts, *m_tokens, m_settings, m_clock);
     return true;
 }

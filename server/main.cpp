@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     // One line that scripts and tests read to find the ports (0 in the settings picks free ones).
-    std::printf("kestrel-server listening tcp=%s:%u udp=%s:%u http=%s:%u\n", qPrintable(settings.address.toString()),
-                unsigned(server.tcpPort()), qPrintable(settings.address.toString()), unsigned(server.udpPort()),
+    std::printf("kestrel-server listening tcp=%s:%u udp=%s:%u http=%s:%u\n",
+                qPrintable(settings.address.toString()), unsigned(server.tcpPort()),
+                qPrintable(settings.address.toString()), unsigned(server.udpPort()),
                 qPrintable(settings.httpAddress.toString()), unsigned(services.httpPort()));
     std::fflush(stdout);
     return app.exec();

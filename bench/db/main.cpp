@@ -123,9 +123,7 @@ struct Session {
                 ++answers;
         }
     }
-    void roundTrip() {
-        socket.write(dbq(saveProfile(sid, ++updates)) + dbq(checkProfile(sid, token)));
-    }
+    void roundTrip() { socket.write(dbq(saveProfile(sid, ++updates)) + dbq(checkProfile(sid, token))); }
 };
 
 struct ServerProcess {
@@ -183,18 +181,30 @@ double roundTrips(quint16 port, int count, int firstId, int seconds) {
             return -1;
         s->socket.write(Message{kf::proto::Commands::Login, login}.encodeFrame());
     }
-    if (!waitUntil([&] { return std::all_of(sessions.begin(), sessions.end(), [](auto& s) { return s->loggedIn; }); }, 30000))
+    if (!waitUntil(
+            [&] {
+                return std::all_of(sessions.begin(), sessions.end(), [](auto& s) { return s->loggedIn; });
+            },
+            30000))
         return -1;
     // bind each session's id, then one round trip each to warm up
     for (auto& s : sessions)
         s->socket.write(dbq(checkProfile(s->sid, s->token)));
-    if (!waitUntil([&] { return std::all_of(sessions.begin(), sessions.end(), [](auto& s) { return s->answers >= 1; }); }, 60000))
+    if (!waitUntil(
+            [&] {
+                return std::all_of(sessions.begin(), sessions.end(), [](auto& s) { return s->answers >= 1; });
+            },
+            60000))
         return -1;
     for (auto& s : sessions) {
         s->answers = 0;
         s->roundTrip();
     }
-    if (!waitUntil([&] { return std::all_of(sessions.begin(), sessions.end(), [](auto& s) { return s->answers >= 1; }); }, 60000))
+    if (!waitUntil(
+            [&] {
+                return std::all_of(sessions.begin(), sessions.end(), [](auto& s) { return s->answers >= 1; });
+            },
+            60000))
         return -1;
     // each answer starts the session's next round trip
     for (auto& s : sessions) {
@@ -228,18 +238,21 @@ double roundTrips(quint16 port, int count, int firstId, int seconds) {
 // database side in one statement each).
 bool fill(Database& db, int players) {
     const bool pg = db.kind() == Database::Kind::Postgres;
-    const QString numbers = pg ? QStringLiteral("SELECT i FROM generate_series(1, %1) AS g(i)").arg(players)
-                               : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                                "SELECT i FROM n").arg(players);
+    const QString numbers =
+        pg ? QStringLiteral("SELECT i FROM generate_series(1, %1) AS g(i)").arg(players)
+           : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "SELECT i FROM n")
+                 .arg(players);
     const QString id = pg ? QStringLiteral("'4' || lpad(i::text, 15, '0')")
                           : QStringLiteral("'4' || substr('000000000000000' || i, -15, 15)");
     const QStringList statements = {
-        QStringLiteral("INSERT INTO profiles (social_id, user_name, display_name, bank_money, total_coins, total_ai,"
-                       " matches_played, matches_won, matches_lost, total_kills, total_deaths, singleplayerlevels,"
-                       " tanks_bought, upgrades_bought, update_num, ach_0, ach_1, ach_2, ach_3, ach_4, ach_5, ach_6,"
-                       " ach_7, ach_8, ach_9, updated_at)"
-                       " SELECT %1, 'bench', 'P' || i, 0, 0, 0, 0, 0, 0, 0, 0, '0', '0', '0', 1, 0, 0, 0, 0, 0, 0, 0,"
-                       " 0, 0, 0, i FROM (%2) AS numbers")
+        QStringLiteral(
+            "INSERT INTO profiles (social_id, user_name, display_name, bank_money, total_coins, total_ai,"
+            " matches_played, matches_won, matches_lost, total_kills, total_deaths, singleplayerlevels,"
+            " tanks_bought, upgrades_bought, update_num, ach_0, ach_1, ach_2, ach_3, ach_4, ach_5, ach_6,"
+            " ach_7, ach_8, ach_9, updated_at)"
+            " SELECT %1, 'bench', 'P' || i, 0, 0, 0, 0, 0, 0, 0, 0, '0', '0', '0', 1, 0, 0, 0, 0, 0, 0, 0,"
+            " 0, 0, 0, i FROM (%2) AS numbers")
             .arg(id, numbers),
         // scores from 0 to 4999: about 200 players share each one
         QStringLiteral("INSERT INTO scores (table_id, social_id, score, updated_at)"
@@ -278,11 +291,12 @@ void leaderboard(Database& db, int players, int queries) {
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
-    std::printf("  leaderboard: top ten of %d players: first %.3f ms, median %.3f ms, p99 %.3f ms over %d queries"
-                " (%d rows, best %s with %lld)\n",
-                players, cold, times[times.size() / 2], times[size_t(double(times.size()) * 0.99)], queries,
-                int(rows.size()), rows.isEmpty() ? "-" : qPrintable(rows.first().socialId),
-                rows.isEmpty() ? 0LL : (long long)rows.first().score);
+    std::printf(
+        "  leaderboard: top ten of %d players: first %.3f ms, median %.3f ms, p99 %.3f ms over %d queries"
+        " (%d rows, best %s with %lld)\n",
+        players, cold, times[times.size() / 2], times[size_t(double(times.size()) * 0.99)], queries,
+        int(rows.size()), rows.isEmpty() ? "-" : qPrintable(rows.first().socialId),
+        rows.isEmpty() ? 0LL : (long long)rows.first().score);
 }
 
 void runBackend(const QString& name, const QString& url, const QString& dataDir, const QStringList& args) {
@@ -300,8 +314,8 @@ void runBackend(const QString& name, const QString& url, const QString& dataDir,
         const double one = roundTrips(server.tcp, 1, firstId, seconds);
         std::printf("  command 5 + command 0 round trips, %s: 1 session: %.0f per second\n", commits, one);
         const double many = roundTrips(server.tcp, sessions, firstId + 1, seconds);
-        std::printf("  command 5 + command 0 round trips, %s: %d sessions at once: %.0f per second\n", commits,
-                    sessions, many);
+        std::printf("  command 5 + command 0 round trips, %s: %d sessions at once: %.0f per second\n",
+                    commits, sessions, many);
         firstId += sessions + 1;
     }
     Database db(QStringLiteral("bench"));
@@ -329,7 +343,8 @@ int main(int argc, char** argv) {
         PgCluster cluster;
         QString error;
         QTemporaryDir dir;
-        if (!PgCluster::available() || !cluster.start(&error, true) || !cluster.createDatabase("bench", &error)) {
+        if (!PgCluster::available() || !cluster.start(&error, true) ||
+            !cluster.createDatabase("bench", &error)) {
             std::printf("PostgreSQL: not run (%s)\n", qPrintable(error.isEmpty() ? "not installed" : error));
         } else {
             runBackend("PostgreSQL 15", cluster.url("bench"), dir.path(), args);

@@ -99,7 +99,8 @@ DataObject friendCommand(quint8 code) {
         if (!friends.isEmpty()) {
             qsizetype index = 0;
             if (friends.size() > 1) {
-                const double r = DBManager::random ? DBManager::random() : QRandomGenerator::global()->generateDouble();
+                const double r =
+                    DBManager::random ? DBManager::random() : QRandomGenerator::global()->generateDouble();
                 index = std::clamp<qsizetype>(qsizetype(std::floor(r * double(friends.size()))), 0,
                                               friends.size() - 1);
             }
@@ -115,7 +116,8 @@ DataObject friendCommand(quint8 code) {
 void DBManager::checkProfileOnServer() {
     if (isUdpUp())
         Utils::setUserStatsOnServer();
-    std::optional<DataObject> p = profileCommand(Constants::EXT_DATABASE_NEW_PROFILE, "Profile check not sent");
+    std::optional<DataObject> p =
+        profileCommand(Constants::EXT_DATABASE_NEW_PROFILE, "Profile check not sent");
     if (!p)
         return;
     p->putInt("md", qint32(GameData::playerProfile->matchesData().size()));
@@ -129,7 +131,8 @@ void DBManager::saveProfileToServer() {
         Utils::setUserStatsOnServer();
     if (queueBackendSave)
         queueBackendSave();
-    std::optional<DataObject> command5 = profileCommand(Constants::EXT_DATABASE_UPDATE_PROFILE, "Profile save not sent");
+    std::optional<DataObject> command5 =
+        profileCommand(Constants::EXT_DATABASE_UPDATE_PROFILE, "Profile save not sent");
     if (!command5)
         return;
     const UserProfile* profile = GameData::playerProfile.get();
@@ -153,7 +156,8 @@ void DBManager::saveProfileToServer() {
     p.putArray("md", md);
     for (int id = 0; id <= 9; ++id) {
         const bool counter = id >= 2 && id <= 6;
-        const double value = counter ? double(profile->achID(id)) : (achievementValue ? achievementValue(id) : 0.0);
+        const double value =
+            counter ? double(profile->achID(id)) : (achievementValue ? achievementValue(id) : 0.0);
         p.putInt(QStringLiteral("ach_id_%1").arg(id), whole(value));
     }
     send(p);

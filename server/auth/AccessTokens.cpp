@@ -19,7 +19,8 @@ QByteArray b64(const QByteArray& data) {
 // Strict base64url: only its alphabet, no padding.
 bool unb64(const QByteArray& text, QByteArray* out) {
     for (char c : text)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '_'))
             return false;
     const auto r = QByteArray::fromBase64Encoding(text, kB64 | QByteArray::AbortOnBase64DecodingErrors);
     if (!r)
@@ -61,8 +62,12 @@ QString AccessTokens::issue(const QString& socialId, qint64 nowMs, int lifetimeS
     QByteArray jti(12, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(jti.data()), 3);
     const QJsonObject header{{"alg", "HS256"}, {"typ", "JWT"}};
-    const QJsonObject claims{{"iss", ISSUER},       {"sub", socialId},           {"aud", m_audience},
-                             {"iat", double(now)}, {"exp", double(now + lifetimeSeconds)}, {"jti", QString::fromLatin1(b64(jti))}};
+    const QJsonObject claims{{"iss", ISSUER},
+                             {"sub", socialId},
+                             {"aud", m_audience},
+                             {"iat", double(now)},
+                             {"exp", double(now + lifetimeSeconds)},
+                             {"jti", QString::fromLatin1(b64(jti))}};
     const QByteArray input = b64(QJsonDocument(header).toJson(QJsonDocument::Compact)) + '.' +
                              b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     return QString::fromLatin1(input + '.' + b64(sign(input)));

@@ -9,9 +9,11 @@
 
 QString Passwords::hash(const QString& password, int cost) {
     char random[32];
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random), sizeof random / sizeof(quint32));
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random),
+                                          sizeof random / sizeof(quint32));
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
-    if (!crypt_gensalt_rn("$y$", (unsigned long)cost, random, int(sizeof random), setting, int(sizeof setting)))
+    if (!crypt_gensalt_rn("$y$", (unsigned long)cost, random, int(sizeof random), setting,
+                          int(sizeof setting)))
         return {};
     auto data = std::make_unique<crypt_data>();
     const char* out = crypt_rn(password.toUtf8().constData(), setting, data.get(), int(sizeof(crypt_data)));
@@ -25,7 +27,8 @@ bool Passwords::verify(const QString& password, const QString& stored) {
         return false;
     const QByteArray expected = stored.toLatin1();
     auto data = std::make_unique<crypt_data>();
-    const char* out = crypt_rn(password.toUtf8().constData(), expected.constData(), data.get(), int(sizeof(crypt_data)));
+    const char* out =
+        crypt_rn(password.toUtf8().constData(), expected.constData(), data.get(), int(sizeof(crypt_data)));
     if (!out || out[0] == '*')
         return false;
     const size_t n = std::strlen(out);

@@ -30,7 +30,8 @@ bool readAll(int fd, QByteArray* out) {
 
 } // namespace
 
-std::optional<QByteArray> SigningSecret::load(const QString& setting, const QString& dataDir, QString* error) {
+std::optional<QByteArray> SigningSecret::load(const QString& setting, const QString& dataDir,
+                                              QString* error) {
     if (!setting.isEmpty())
         return setting.toUtf8();
     const QString path = QDir(dataDir).filePath(QStringLiteral("token-secret"));
@@ -41,7 +42,8 @@ std::optional<QByteArray> SigningSecret::load(const QString& setting, const QStr
         QByteArray secret(32, Qt::Uninitialized);
         QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(secret.data()), 8);
         const QByteArray text = secret.toHex();
-        const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
+        const bool written =
+            ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
         ::close(fd);
         if (!written) {
             ::unlink(name.constData());

@@ -12,9 +12,10 @@ const QString kAddAccount = QStringLiteral(
     " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (social_id) DO NOTHING");
 const QString kAccount =
     QStringLiteral("SELECT display_name, password_hash FROM accounts WHERE social_id = ?");
-const QString kCountTwo = QStringLiteral("SELECT COUNT(*) FROM accounts WHERE social_id = ? OR social_id = ?");
-const QString kAddFriend = QStringLiteral(
-    "INSERT INTO friendships (social_id, friend_id) VALUES (?, ?) ON CONFLICT (social_id, friend_id) DO NOTHING");
+const QString kCountTwo =
+    QStringLiteral("SELECT COUNT(*) FROM accounts WHERE social_id = ? OR social_id = ?");
+const QString kAddFriend = QStringLiteral("INSERT INTO friendships (social_id, friend_id) VALUES (?, ?) ON "
+                                          "CONFLICT (social_id, friend_id) DO NOTHING");
 const QString kFriends = QStringLiteral(
     "SELECT a.social_id, a.display_name FROM friendships f JOIN accounts a ON a.social_id = f.friend_id"
     " WHERE f.social_id = ? ORDER BY a.social_id");
@@ -28,13 +29,11 @@ const QString kTakeCode = QStringLiteral(
     "DELETE FROM auth_codes WHERE code_hash = ?"
     " RETURNING social_id, client_id, redirect_uri, code_challenge, challenge_method, expires_at");
 
-
 } // namespace
 
 AccountStore::AddOutcome AccountStore::addAccount(const Account& a, const Picture& picture, qint64 nowMs) {
-    QSqlQuery* q = m_db.prepared(kAddAccount,
-                         {a.socialId, a.displayName, a.passwordHash, picture.data, QString::fromLatin1(picture.type),
-                          nowMs});
+    QSqlQuery* q = m_db.prepared(kAddAccount, {a.socialId, a.displayName, a.passwordHash, picture.data,
+                                               QString::fromLatin1(picture.type), nowMs});
     if (!m_db.run(q, "adding an account")) {
         m_db.recover();
         return AddOutcome::Failed;
@@ -103,9 +102,9 @@ bool AccountStore::storeCode(const QByteArray& codeHash, const CodeGrant& g, qin
         m_db.recover();
         return false;
     }
-    QSqlQuery* q = m_db.prepared(kStoreCode,
-                         {QString::fromLatin1(codeHash), g.socialId, g.clientId, g.redirectUri, g.codeChallenge,
-                          g.challengeMethod, g.expiresAtMs});
+    QSqlQuery* q =
+        m_db.prepared(kStoreCode, {QString::fromLatin1(codeHash), g.socialId, g.clientId, g.redirectUri,
+                                   g.codeChallenge, g.challengeMethod, g.expiresAtMs});
     if (m_db.run(q, "storing a code"))
         return true;
     m_db.recover();

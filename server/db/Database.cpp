@@ -16,8 +16,9 @@
 namespace {
 
 // libpq options that a URL may carry besides host and port; anything else is refused.
-const QStringList kPgOptions = {"sslmode", "sslrootcert", "sslcert", "sslkey", "connect_timeout", "application_name",
-                                "target_session_attrs"};
+const QStringList kPgOptions = {
+    "sslmode",          "sslrootcert",         "sslcert", "sslkey", "connect_timeout",
+    "application_name", "target_session_attrs"};
 
 // Any number: one lock for every server that migrates the same PostgreSQL database.
 constexpr qint64 kMigrationLock = 0x4b46'5343'4845'4d41;
@@ -38,7 +39,8 @@ bool createPrivateFile(const QString& path, QString* error) {
 
 } // namespace
 
-std::optional<Database::Target> Database::parseUrl(const QString& url, const QString& dataDir, QString* error) {
+std::optional<Database::Target> Database::parseUrl(const QString& url, const QString& dataDir,
+                                                   QString* error) {
     Target t;
     const QString text = url.trimmed();
     if (text.isEmpty() || text.startsWith(QLatin1String("sqlite:"))) {
@@ -81,7 +83,8 @@ std::optional<Database::Target> Database::parseUrl(const QString& url, const QSt
                 *error = QStringLiteral("database URL: bad port");
                 return std::nullopt;
             }
-        } else if (kPgOptions.contains(key) && !value.isEmpty() && !value.contains(u';') && !value.contains(u' ')) {
+        } else if (kPgOptions.contains(key) && !value.isEmpty() && !value.contains(u';') &&
+                   !value.contains(u' ')) {
             options << key + u'=' + value;
         } else {
             *error = QStringLiteral("database URL: unsupported option %1").arg(key.left(32));
@@ -180,7 +183,8 @@ bool Database::setUpSession(QString* error) {
         // WAL: readers never wait for the writer. NORMAL: a commit does not wait for the disk (a
         // power cut may lose the last commits, never the file); FULL: every commit does.
         statements << QStringLiteral("PRAGMA journal_mode=WAL")
-                   << (durable ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"))
+                   << (durable ? QStringLiteral("PRAGMA synchronous=FULL")
+                               : QStringLiteral("PRAGMA synchronous=NORMAL"))
                    << QStringLiteral("PRAGMA foreign_keys=ON");
     }
     for (const QString& sql : statements)
@@ -242,10 +246,13 @@ bool Database::migrate(QString* error) {
         q.addBindValue(step.version);
         q.addBindValue(QDateTime::currentMSecsSinceEpoch());
         if (!q.exec()) {
-            *error = QStringLiteral("cannot record schema version %1: %2").arg(step.version).arg(q.lastError().text());
+            *error = QStringLiteral("cannot record schema version %1: %2")
+                         .arg(step.version)
+                         .arg(q.lastError().text());
             return fail();
         }
-        qCInfo(lcServer) << "[Database] schema of" << m_target.display << "migrated to version" << step.version;
+        qCInfo(lcServer) << "[Database] schema of" << m_target.display << "migrated to version"
+                         << step.version;
     }
     if (!exec(QStringLiteral("COMMIT"), error))
         return fail();
@@ -292,7 +299,8 @@ bool Database::run(QSqlQuery* query, const char* what) {
 
 bool Database::begin() {
     QString error;
-    if (exec(m_target.kind == Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), &error))
+    if (exec(m_target.kind == Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"),
+             &error))
         return true;
     qCWarning(lcServer) << "[Database] cannot begin a transaction:" << error;
     return false;
@@ -320,7 +328,8 @@ bool Database::recover() {
     m_db.close();
     QString error;
     if (!m_db.open() || !setUpSession(&error)) {
-        qCWarning(lcServer) << "[Database] cannot open" << m_target.display << ":" << m_db.lastError().text() << error;
+        qCWarning(lcServer) << "[Database] cannot open" << m_target.display << ":" << m_db.lastError().text()
+                            << error;
         return false;
     }
     return true;

@@ -26,8 +26,8 @@ public:
         QString host; // a path: the folder of PostgreSQL's Unix socket
         int port = -1;
         QString user, password, name;
-        QString options; // libpq options from the URL's query (sslmode=...;connect_timeout=...)
-        QString display; // the URL without its password, for trace lines
+        QString options;             // libpq options from the URL's query (sslmode=...;connect_timeout=...)
+        QString display;             // the URL without its password, for trace lines
         bool durableCommits = false; // see ServerSettings::durableCommits
     };
     static std::optional<Target> parseUrl(const QString& url, const QString& dataDir, QString* error);

@@ -38,10 +38,13 @@ public:
         if (!isText)
             return fail(QStringLiteral("%1 missing or not a text").arg(QLatin1String(key))), QString();
         if (v.size() < min || v.size() > max)
-            return fail(QStringLiteral("%1 has %2 characters").arg(QLatin1String(key)).arg(v.size())), QString();
+            return fail(QStringLiteral("%1 has %2 characters").arg(QLatin1String(key)).arg(v.size())),
+                   QString();
         for (QChar c : v)
-            if (c.category() == QChar::Other_Control && !(multiline && (c == u'\n' || c == u'\r' || c == u'\t')))
-                return fail(QStringLiteral("%1 holds a control character").arg(QLatin1String(key))), QString();
+            if (c.category() == QChar::Other_Control &&
+                !(multiline && (c == u'\n' || c == u'\r' || c == u'\t')))
+                return fail(QStringLiteral("%1 holds a control character").arg(QLatin1String(key))),
+                       QString();
         return v;
     }
     // A whole number from 0 to 2^31 - 1 (a byte or an int on the wire).
@@ -79,9 +82,11 @@ public:
         bool isArray = false;
         const QStringList ids = m_o.getUtfArray(QLatin1String(key), &isArray);
         if (!isArray)
-            return fail(QStringLiteral("%1 missing or not a text array").arg(QLatin1String(key))), QStringList();
+            return fail(QStringLiteral("%1 missing or not a text array").arg(QLatin1String(key))),
+                   QStringList();
         if (ids.size() > DatabaseCommands::MAX_FRIEND_IDS)
-            return fail(QStringLiteral("%1 names %2 ids").arg(QLatin1String(key)).arg(ids.size())), QStringList();
+            return fail(QStringLiteral("%1 names %2 ids").arg(QLatin1String(key)).arg(ids.size())),
+                   QStringList();
         for (const QString& id : ids)
             if (!SocialId::isValid(id))
                 return fail(QStringLiteral("%1 holds a bad id").arg(QLatin1String(key))), QStringList();
@@ -129,7 +134,8 @@ void DatabaseCommands::refuse(const ServerUser& user, int code, const QString& r
 
 bool DatabaseCommands::actsForBoundId(const ServerUser& user, int code, const QString& sid) {
     if (user.socialId.isEmpty()) {
-        refuse(user, code, QStringLiteral("no social id bound to the session (command 0 with a good token first)"));
+        refuse(user, code,
+               QStringLiteral("no social id bound to the session (command 0 with a good token first)"));
         return false;
     }
     if (sid != user.socialId) {
@@ -159,7 +165,8 @@ void DatabaseCommands::handle(ServerUser& user, const DataObject& command, const
     default:
         ++m_refused;
         qCInfo(lcServer).noquote() << "[DatabaseCommands] ignored command"
-                                   << (isInt ? QString::number(code) : QStringLiteral("?")) << "from" << user.name;
+                                   << (isInt ? QString::number(code) : QStringLiteral("?")) << "from"
+                                   << user.name;
     }
 }
 
@@ -208,7 +215,8 @@ void DatabaseCommands::checkProfile(ServerUser& user, const DataObject& c, const
         }
         DataObject achievements;
         for (int i = 2; i <= 6; ++i)
-            achievements.putInt(QStringLiteral("achievement_id_%1").arg(i), toInt(p->achievements[size_t(i)]));
+            achievements.putInt(QStringLiteral("achievement_id_%1").arg(i),
+                                toInt(p->achievements[size_t(i)]));
         ach << achievements;
     }
     a.putObjectArray("profile", profile);
@@ -230,7 +238,8 @@ void DatabaseCommands::leaderboard(ServerUser& user, const DataObject& c, const 
         return;
     QVector<DataObject> lb;
     for (const GameStore::ScoreRow& row : rows)
-        lb << playerRow(row.socialId, row.displayName, {{byWins ? "total_matches_won" : "total_kills", row.score}});
+        lb << playerRow(row.socialId, row.displayName,
+                        {{byWins ? "total_matches_won" : "total_kills", row.score}});
     DataObject a = answer(1);
     a.putObjectArray("lb", lb);
     reply(a);
@@ -268,7 +277,8 @@ void DatabaseCommands::friendsData(ServerUser& user, int code, const DataObject&
     if (friendData) {
         DataObject values, name;
         for (int i = 0; i < 10; ++i)
-            values.putInt(QStringLiteral("achievement_id_%1").arg(i), toInt(friendData->achievements[size_t(i)]));
+            values.putInt(QStringLiteral("achievement_id_%1").arg(i),
+                          toInt(friendData->achievements[size_t(i)]));
         name.putUtf("display_name", friendData->displayName);
         pach << values;
         names << name;

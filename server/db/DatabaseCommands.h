@@ -35,7 +35,8 @@ public:
     // Match type ids 0 to 5.
     static constexpr int MATCH_TYPE_COUNT = 6;
 
-    DatabaseCommands(GameStore& store, const AccessTokens& tokens, Zone& zone, std::function<qint64()> clockMs);
+    DatabaseCommands(GameStore& store, const AccessTokens& tokens, Zone& zone,
+                     std::function<qint64()> clockMs);
 
     void handle(ServerUser& user, const kf::proto::DataObject& command, const Reply& reply) override;
 

@@ -8,7 +8,8 @@
 namespace {
 
 const QString kLoadProfile = QStringLiteral(
-    "SELECT user_name, display_name, bank_money, total_coins, total_ai, matches_played, matches_won, matches_lost,"
+    "SELECT user_name, display_name, bank_money, total_coins, total_ai, matches_played, matches_won, "
+    "matches_lost,"
     " total_kills, total_deaths, singleplayerlevels, tanks_bought, upgrades_bought, update_num,"
     " ach_0, ach_1, ach_2, ach_3, ach_4, ach_5, ach_6, ach_7, ach_8, ach_9"
     " FROM profiles WHERE social_id = ?");
@@ -21,17 +22,21 @@ const QString kLoadMatches =
 const QString kSaveProfile = QStringLiteral(
     "INSERT INTO profiles (social_id, user_name, display_name, bank_money, total_coins, total_ai,"
     " matches_played, matches_won, matches_lost, total_kills, total_deaths, singleplayerlevels, tanks_bought,"
-    " upgrades_bought, update_num, ach_0, ach_1, ach_2, ach_3, ach_4, ach_5, ach_6, ach_7, ach_8, ach_9, updated_at)"
+    " upgrades_bought, update_num, ach_0, ach_1, ach_2, ach_3, ach_4, ach_5, ach_6, ach_7, ach_8, ach_9, "
+    "updated_at)"
     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-    " ON CONFLICT (social_id) DO UPDATE SET user_name = excluded.user_name, display_name = excluded.display_name,"
+    " ON CONFLICT (social_id) DO UPDATE SET user_name = excluded.user_name, display_name = "
+    "excluded.display_name,"
     " bank_money = excluded.bank_money, total_coins = excluded.total_coins, total_ai = excluded.total_ai,"
     " matches_played = excluded.matches_played, matches_won = excluded.matches_won,"
     " matches_lost = excluded.matches_lost, total_kills = excluded.total_kills,"
     " total_deaths = excluded.total_deaths, singleplayerlevels = excluded.singleplayerlevels,"
     " tanks_bought = excluded.tanks_bought, upgrades_bought = excluded.upgrades_bought,"
-    " update_num = excluded.update_num, ach_0 = excluded.ach_0, ach_1 = excluded.ach_1, ach_2 = excluded.ach_2,"
+    " update_num = excluded.update_num, ach_0 = excluded.ach_0, ach_1 = excluded.ach_1, ach_2 = "
+    "excluded.ach_2,"
     " ach_3 = excluded.ach_3, ach_4 = excluded.ach_4, ach_5 = excluded.ach_5, ach_6 = excluded.ach_6,"
-    " ach_7 = excluded.ach_7, ach_8 = excluded.ach_8, ach_9 = excluded.ach_9, updated_at = excluded.updated_at"
+    " ach_7 = excluded.ach_7, ach_8 = excluded.ach_8, ach_9 = excluded.ach_9, updated_at = "
+    "excluded.updated_at"
     " WHERE profiles.update_num <= excluded.update_num");
 
 // Up to this many match records go in one statement (one per match type).
@@ -42,29 +47,32 @@ QString saveMatches(int n) {
     QStringList rows;
     for (int i = 0; i < n; ++i)
         rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
-    return QStringLiteral("INSERT INTO match_data (social_id, match_type, match_played, matches_won, matches_lost,"
-                          " total_kills, total_deaths) VALUES ") +
+    return QStringLiteral(
+               "INSERT INTO match_data (social_id, match_type, match_played, matches_won, matches_lost,"
+               " total_kills, total_deaths) VALUES ") +
            rows.join(QStringLiteral(", ")) +
-           QStringLiteral(" ON CONFLICT (social_id, match_type) DO UPDATE SET match_played = excluded.match_played,"
-                          " matches_won = excluded.matches_won, matches_lost = excluded.matches_lost,"
-                          " total_kills = excluded.total_kills, total_deaths = excluded.total_deaths");
+           QStringLiteral(
+               " ON CONFLICT (social_id, match_type) DO UPDATE SET match_played = excluded.match_played,"
+               " matches_won = excluded.matches_won, matches_lost = excluded.matches_lost,"
+               " total_kills = excluded.total_kills, total_deaths = excluded.total_deaths");
 }
 
-const QString kSaveScore = QStringLiteral(
-    "INSERT INTO scores (table_id, social_id, score, updated_at) VALUES (?, ?, ?, ?)"
-    " ON CONFLICT (table_id, social_id) DO UPDATE SET score = excluded.score, updated_at = excluded.updated_at"
-    " WHERE scores.score <> excluded.score");
+const QString kSaveScore =
+    QStringLiteral("INSERT INTO scores (table_id, social_id, score, updated_at) VALUES (?, ?, ?, ?)"
+                   " ON CONFLICT (table_id, social_id) DO UPDATE SET score = excluded.score, updated_at = "
+                   "excluded.updated_at"
+                   " WHERE scores.score <> excluded.score");
 
 const QString kTopTen = QStringLiteral(
     "SELECT s.social_id, COALESCE(p.display_name, a.display_name, ''), s.score FROM scores s"
     " LEFT JOIN profiles p ON p.social_id = s.social_id LEFT JOIN accounts a ON a.social_id = s.social_id"
     " WHERE s.table_id = ? ORDER BY s.score DESC, s.updated_at ASC, s.social_id ASC LIMIT 10");
 
-const QString kActivity = QStringLiteral(
-    "SELECT p.display_name, COALESCE(w.score, 0), COALESCE(k.score, 0) FROM profiles p"
-    " LEFT JOIN scores w ON w.table_id = 10 AND w.social_id = p.social_id"
-    " LEFT JOIN scores k ON k.table_id = 9 AND k.social_id = p.social_id"
-    " WHERE p.social_id = ?");
+const QString kActivity =
+    QStringLiteral("SELECT p.display_name, COALESCE(w.score, 0), COALESCE(k.score, 0) FROM profiles p"
+                   " LEFT JOIN scores w ON w.table_id = 10 AND w.social_id = p.social_id"
+                   " LEFT JOIN scores k ON k.table_id = 9 AND k.social_id = p.social_id"
+                   " WHERE p.social_id = ?");
 
 const QString kAchievements =
     QStringLiteral("SELECT display_name, ach_0, ach_1, ach_2, ach_3, ach_4, ach_5, ach_6, ach_7, ach_8, ach_9"
@@ -72,7 +80,6 @@ const QString kAchievements =
 
 const QString kFeedback = QStringLiteral(
     "INSERT INTO feedback (sender, social_id, user_name, text, created_at) VALUES (?, ?, ?, ?, ?)");
-
 
 } // namespace
 
@@ -120,9 +127,9 @@ GameStore::SaveOutcome GameStore::saveProfile(const Profile& p, qint64 nowMs) {
         m_db.recover();
         return SaveOutcome::Failed;
     }
-    QVariantList values = {p.socialId, p.userName, p.displayName, p.bankMoney, p.coins,  p.chips,
-                           p.played,   p.won,      p.lost,        p.kills,     p.deaths, p.levels,
-                           p.tanks,    p.upgrades, p.updateNum};
+    QVariantList values = {p.socialId, p.userName, p.displayName, p.bankMoney, p.coins,
+                           p.chips,    p.played,   p.won,         p.lost,      p.kills,
+                           p.deaths,   p.levels,   p.tanks,       p.upgrades,  p.updateNum};
     for (qint64 a : p.achievements)
         values << a;
     values << nowMs;

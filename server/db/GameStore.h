@@ -62,8 +62,8 @@ public:
     // The achievement values of the first id that has a profile.
     bool friendAchievements(const QStringList& socialIds, std::optional<FriendAchievements>* out);
     // `boundId` empty: stored as no id.
-    bool addFeedback(const QString& sender, const QString& boundId, const QString& userName, const QString& text,
-                     qint64 nowMs);
+    bool addFeedback(const QString& sender, const QString& boundId, const QString& userName,
+                     const QString& text, qint64 nowMs);
 
 private:
     Database& m_db;

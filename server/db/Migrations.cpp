@@ -86,8 +86,9 @@ QStringList forKind(const char* const* begin, const char* const* end, Database::
     for (auto it = begin; it != end; ++it) {
         QString sql = QString::fromLatin1(*it);
         sql.replace(QLatin1String("{blob}"), pg ? QLatin1String("BYTEA") : QLatin1String("BLOB"));
-        sql.replace(QLatin1String("{id}"), pg ? QLatin1String("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY")
-                                              : QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
+        sql.replace(QLatin1String("{id}"),
+                    pg ? QLatin1String("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY")
+                       : QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
         out << sql;
     }
     return out;

@@ -42,7 +42,8 @@ bool isPkceText(const QString& s) {
 }
 
 bool isLoopbackHost(const QString& host) {
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") ||
+           host == QLatin1String("::1");
 }
 
 QString pathOf(const QUrl& u) {
@@ -54,7 +55,8 @@ QHttpServerResponse html(const QString& body, Status status) {
     QHttpServerResponse r("text/html; charset=utf-8", body.toUtf8(), status);
     r.addHeader("Cache-Control", "no-store");
     r.addHeader("X-Frame-Options", "DENY");
-    r.addHeader("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'");
+    r.addHeader("Content-Security-Policy",
+                "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'");
     r.addHeader("Referrer-Policy", "no-referrer");
     return r;
 }
@@ -108,8 +110,9 @@ button { margin-top: 1.5em; font-size: 1.1em; padding: 0.4em 1.5em; }
 )";
 
 // The authorization request's fields carried through the login form.
-const char* const kCarried[] = {"response_type",  "client_id",    "redirect_uri", "state",
-                                "code_challenge", "code_challenge_method", "scope"};
+const char* const kCarried[] = {"response_type", "client_id",      "redirect_uri",
+                                "state",         "code_challenge", "code_challenge_method",
+                                "scope"};
 
 // A stored hash to check a password against when the account does not exist, so that an unknown
 // id takes as long as a wrong password.
@@ -120,8 +123,8 @@ const QString& dummyHash() {
 
 } // namespace
 
-IdentityProvider::IdentityProvider(AccountStore& accounts, const AccessTokens& tokens, const ServerSettings& settings,
-                                   std::function<qint64()> clockMs)
+IdentityProvider::IdentityProvider(AccountStore& accounts, const AccessTokens& tokens,
+                                   const ServerSettings& settings, std::function<qint64()> clockMs)
     : m_accounts(accounts), m_tokens(tokens), m_clientId(settings.oauthClientId),
       m_redirects(settings.oauthRedirectUris), m_clock(std::move(clockMs)) {}
 
@@ -132,10 +135,12 @@ void IdentityProvider::registerRoutes(QHttpServer& server) {
                  [this](const QHttpServerRequest& r) { return login(r); });
     server.route("/oauth/token", QHttpServerRequest::Method::Post,
                  [this](const QHttpServerRequest& r) { return token(r); });
-    server.route("/me", QHttpServerRequest::Method::Get, [this](const QHttpServerRequest& r) { return me(r); });
+    server.route("/me", QHttpServerRequest::Method::Get,
+                 [this](const QHttpServerRequest& r) { return me(r); });
     server.route("/me/friends", QHttpServerRequest::Method::Get,
                  [this](const QHttpServerRequest& r) { return friends(r); });
-    server.route("/<arg>/picture", QHttpServerRequest::Method::Get, [this](const QString& id) { return picture(id); });
+    server.route("/<arg>/picture", QHttpServerRequest::Method::Get,
+                 [this](const QString& id) { return picture(id); });
 }
 
 bool IdentityProvider::isRegisteredRedirect(const QString& uri) const {
@@ -146,8 +151,9 @@ bool IdentityProvider::isRegisteredRedirect(const QString& uri) const {
         if (uri == registered)
             return true;
         const QUrl r(registered, QUrl::StrictMode);
-        if (u.scheme() == QLatin1String("http") && r.scheme() == QLatin1String("http") && isLoopbackHost(u.host()) &&
-            u.host() == r.host() && pathOf(u) == pathOf(r) && u.query() == r.query() && u.userInfo().isEmpty())
+        if (u.scheme() == QLatin1String("http") && r.scheme() == QLatin1String("http") &&
+            isLoopbackHost(u.host()) && u.host() == r.host() && pathOf(u) == pathOf(r) &&
+            u.query() == r.query() && u.userInfo().isEmpty())
             return true;
     }
     return false;
@@ -170,7 +176,8 @@ bool IdentityProvider::readAuthorization(const QUrlQuery& params, Authorization*
     out->challenge = field(params, "code_challenge");
     out->method = field(params, "code_challenge_method");
     auto refuse = [&](const char* error) {
-        *redirect = withQuery(out->redirectUri, {{"error", QString::fromLatin1(error)}, {"state", out->state}});
+        *redirect =
+            withQuery(out->redirectUri, {{"error", QString::fromLatin1(error)}, {"state", out->state}});
         return false;
     };
     if (field(params, "response_type") != QLatin1String("code"))
@@ -204,8 +211,9 @@ QHttpServerResponse IdentityProvider::authorizePage(const QUrlQuery& params, con
     }
     const QString message =
         error.isEmpty() ? QString() : QStringLiteral("<p class=\"error\">%1</p>").arg(error.toHtmlEscaped());
-    return html(QString::fromLatin1(kLoginPage).arg(message, field(params, "username").toHtmlEscaped(), hidden),
-                error.isEmpty() ? Status::Ok : Status::Unauthorized);
+    return html(
+        QString::fromLatin1(kLoginPage).arg(message, field(params, "username").toHtmlEscaped(), hidden),
+        error.isEmpty() ? Status::Ok : Status::Unauthorized);
 }
 
 QHttpServerResponse IdentityProvider::login(const QHttpServerRequest& request) {
@@ -218,7 +226,8 @@ QHttpServerResponse IdentityProvider::login(const QHttpServerRequest& request) {
     const QString password = field(form, "password");
     std::optional<AccountStore::Account> account;
     if (SocialId::isValid(id) && !m_accounts.account(id, &account))
-        return html(errorPage(QStringLiteral("The accounts cannot be read just now.")), Status::ServiceUnavailable);
+        return html(errorPage(QStringLiteral("The accounts cannot be read just now.")),
+                    Status::ServiceUnavailable);
     const bool good = account ? Passwords::verify(password, account->passwordHash)
                               : (Passwords::verify(password, dummyHash()), false);
     if (!good) {
@@ -228,10 +237,11 @@ QHttpServerResponse IdentityProvider::login(const QHttpServerRequest& request) {
     QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), 8);
     const QString code = QString::fromLatin1(raw.toBase64(kB64));
-    AccountStore::CodeGrant grant{account->socialId, a.clientId, a.redirectUri, a.challenge, a.method,
-                                  m_clock() + CODE_SECONDS * 1000};
+    AccountStore::CodeGrant grant{account->socialId, a.clientId, a.redirectUri,
+                                  a.challenge,       a.method,   m_clock() + CODE_SECONDS * 1000};
     if (!m_accounts.storeCode(codeHash(code), grant, m_clock()))
-        return redirectTo(withQuery(a.redirectUri, {{"error", QStringLiteral("server_error")}, {"state", a.state}}));
+        return redirectTo(
+            withQuery(a.redirectUri, {{"error", QStringLiteral("server_error")}, {"state", a.state}}));
     qCInfo(lcServer) << "[IdentityProvider] signed in" << account->socialId;
     return redirectTo(withQuery(a.redirectUri, {{"code", code}, {"state", a.state}}));
 }
@@ -270,7 +280,8 @@ QHttpServerResponse IdentityProvider::token(const QHttpServerRequest& request) {
         const QString expected =
             grant->challengeMethod == QLatin1String("S256")
                 ? QString::fromLatin1(
-                      QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256).toBase64(kB64))
+                      QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+                          .toBase64(kB64))
                 : verifier;
         if (expected != grant->codeChallenge)
             return refuse("code verifier does not match");

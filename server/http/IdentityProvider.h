@@ -50,7 +50,8 @@ private:
     QHttpServerResponse picture(const QString& id) const;
     // Checks an authorization request; on a fault that may be told to the client, `redirect`
     // holds the redirect with the error; on one that may not, `page` holds the error text.
-    bool readAuthorization(const QUrlQuery& params, Authorization* out, QString* page, QString* redirect) const;
+    bool readAuthorization(const QUrlQuery& params, Authorization* out, QString* page,
+                           QString* redirect) const;
 
     AccountStore& m_accounts;
     const AccessTokens& m_tokens;

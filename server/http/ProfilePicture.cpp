@@ -70,5 +70,6 @@ QByteArray ProfilePicture::makeDefault(const QString& socialId) {
     header[9] = 2; // RGB
     // qCompress gives a zlib stream behind a 4-byte length of its own
     const QByteArray zlib = qCompress(raw, 9).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) +
+           chunk("IEND", {});
 }

@@ -31,12 +31,15 @@ void capture(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 } // namespace
 
-DbSession::DbSession(const kf::ClientConfig& config, bool udp, bool lobby) : m_client(std::make_unique<kf::ServerClient>()) {
+DbSession::DbSession(const kf::ClientConfig& config, bool udp, bool lobby)
+    : m_client(std::make_unique<kf::ServerClient>()) {
     m_client->setConfig(config);
     bool connected = false, loggedIn = false, udpUp = false, joined = false;
-    m_client->addEventListener(NetEvent::CONNECTION, [&](kf::Event& e) { connected = static_cast<NetEvent&>(e).success; });
+    m_client->addEventListener(NetEvent::CONNECTION,
+                               [&](kf::Event& e) { connected = static_cast<NetEvent&>(e).success; });
     m_client->addEventListener(NetEvent::LOGIN, [&](kf::Event&) { loggedIn = true; });
-    m_client->addEventListener(NetEvent::UDP_INIT, [&](kf::Event& e) { udpUp = static_cast<NetEvent&>(e).success; });
+    m_client->addEventListener(NetEvent::UDP_INIT,
+                               [&](kf::Event& e) { udpUp = static_cast<NetEvent&>(e).success; });
     m_client->addEventListener(NetEvent::ROOM_JOIN, [&](kf::Event&) { joined = true; });
     m_client->addEventListener(NetEvent::EXTENSION_RESPONSE, [this](kf::Event& e) {
         auto& n = static_cast<NetEvent&>(e);
@@ -67,7 +70,8 @@ DbSession::DbSession(const kf::ClientConfig& config, bool udp, bool lobby) : m_c
     };
     const bool ok = steps();
     // the set-up listeners point into this constructor's frame
-    for (const QString& type : {NetEvent::CONNECTION, NetEvent::LOGIN, NetEvent::UDP_INIT, NetEvent::ROOM_JOIN})
+    for (const QString& type :
+         {NetEvent::CONNECTION, NetEvent::LOGIN, NetEvent::UDP_INIT, NetEvent::ROOM_JOIN})
         m_client->removeEventListeners(type);
     if (!ok)
         return;
@@ -224,7 +228,8 @@ DataObject checkProfile(const QString& sid, const QString& token, const QString&
     return p;
 }
 
-DataObject saveProfile(const QString& sid, qint32 updateNum, const QString& displayName, const QVector<QVector<qint32>>& matches) {
+DataObject saveProfile(const QString& sid, qint32 updateNum, const QString& displayName,
+                       const QVector<QVector<qint32>>& matches) {
     DataObject p = base(5);
     p.putUtf("sid", sid);
     p.putUtf("un", "Guest#1");

@@ -65,7 +65,8 @@ public:
     kf::ClientConfig clientConfig() const;
     std::unique_ptr<DbSession> session(bool udp = false, bool lobby = true) const;
     // A session whose social id is bound by command 0 with a good token (answer 2 awaited).
-    std::unique_ptr<DbSession> boundSession(const QString& socialId, const QString& displayName = QStringLiteral("Tester"));
+    std::unique_ptr<DbSession> boundSession(const QString& socialId,
+                                            const QString& displayName = QStringLiteral("Tester"));
 
     QString token(const QString& socialId, qint64 issuedAtMs = -1, int lifetimeSeconds = 3600) const;
     ServerSettings settings;
@@ -89,10 +90,12 @@ private:
 
 // Command builders: a command with its code and the usual fields.
 namespace commands {
-kf::proto::DataObject checkProfile(const QString& sid, const QString& token, const QString& displayName = QStringLiteral("Tester"));
+kf::proto::DataObject checkProfile(const QString& sid, const QString& token,
+                                   const QString& displayName = QStringLiteral("Tester"));
 // A whole profile record of command 5; `matches` is one six-int array per match type.
-kf::proto::DataObject saveProfile(const QString& sid, qint32 updateNum, const QString& displayName = QStringLiteral("Tester"),
-                                  const QVector<QVector<qint32>>& matches = {{0, 3, 2, 1, 7, 4}, {5, 1, 1, 0, 3, 0}});
+kf::proto::DataObject
+saveProfile(const QString& sid, qint32 updateNum, const QString& displayName = QStringLiteral("Tester"),
+            const QVector<QVector<qint32>>& matches = {{0, 3, 2, 1, 7, 4}, {5, 1, 1, 0, 3, 0}});
 kf::proto::DataObject score(int table, qint32 value, const QString& sid);
 kf::proto::DataObject leaderboard(const QString& order);
 kf::proto::DataObject friendsCommand(int code, const QString& pid, const QStringList& fids);

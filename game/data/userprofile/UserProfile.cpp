@@ -98,7 +98,7 @@ struct AnswerCheck {
 
 const QStringList kProfileCounts = {"update_num", "bank_money", "total_coins", "total_ai"};
 const QStringList kProfileLists = {"singleplayerlevels", "tanksBought", "upgradesBought"};
-const QStringList kMatchCounts = {"match_type",  "match_played", "matches_won",
+const QStringList kMatchCounts = {"match_type",   "match_played", "matches_won",
                                   "matches_lost", "total_kills",  "total_deaths"};
 
 QVariantMap toVariantMap(const DataObject& record) {
@@ -232,7 +232,8 @@ UserProfile::ServerProfileOutcome UserProfile::applyServerProfile(const DataObje
         for (const QString& key : kProfileLists)
             check.commaList(r, key);
         check.text(r, QStringLiteral("display_name"), 1, Constants::MAX_NAME_LENGTH);
-        if (check.text(r, QStringLiteral("social_id"), 1, 64) && r.getUtf(QStringLiteral("social_id")) != m_socialID)
+        if (check.text(r, QStringLiteral("social_id"), 1, 64) &&
+            r.getUtf(QStringLiteral("social_id")) != m_socialID)
             check.fail(QStringLiteral("social_id is not this profile's"));
     }
     for (const DataObject& r : std::as_const(matches)) {

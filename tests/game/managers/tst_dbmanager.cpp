@@ -2,8 +2,11 @@
 // them, the friend pick, the statistics of "uo", the update-number rule end to end, and the
 // single-player result's player-activity panel filled from the server.
 
+#include "DbFixture.h"
+#include "engine/display/TextField.h"
 #include "engine/net/ClientConfig.h"
 #include "engine/net/ServerClient.h"
+#include "engine/runtime/LocalStore.h"
 #include "game/core/OnlineWiring.h"
 #include "game/core/Root.h"
 #include "game/core/ServiceHooks.h"
@@ -16,8 +19,6 @@
 #include "game/ui/singleplayergameover/GameOverScreen.h"
 #include "game/ui/singleplayergameover/playeractivity/PlayerActivity.h"
 #include "game/ui/singleplayergameover/playeractivity/PlayerData.h"
-#include "engine/display/TextField.h"
-#include "engine/runtime/LocalStore.h"
 #include "protocol/DataArray.h"
 #include "server/DatabaseHandler.h"
 #include "server/ServerUser.h"
@@ -25,7 +26,6 @@
 #include "server/db/DatabaseCommands.h"
 #include "server/db/GameStore.h"
 #include "tests/game/PopUpStage.h"
-#include "DbFixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -161,9 +161,7 @@ private slots:
         s_previous = qInstallMessageHandler(capture);
         QVERIFY(m_ui.load({QStringLiteral("fonts"), QStringLiteral("singleplayercontent")}));
     }
-    void cleanupTestCase() {
-        qInstallMessageHandler(s_previous);
-    }
+    void cleanupTestCase() { qInstallMessageHandler(s_previous); }
     void init() {
         QString error;
         QVERIFY2(m_fx.start(&error), qPrintable(error));
@@ -217,9 +215,11 @@ private slots:
             for (int link = 0; link < 3; ++link)
                 for (bool social : {false, true}) {
                     const bool sent = link > 0 && (!op.needsUdp || link == 2) && (!op.needsSocial || social);
-                    const bool skipped = (op.needsConnection && link == 0) || (op.needsUdp && link < 2) || (op.needsSocial && !social);
+                    const bool skipped = (op.needsConnection && link == 0) || (op.needsUdp && link < 2) ||
+                                         (op.needsSocial && !social);
                     QTest::addRow("%s, %s, %s", op.name, links[link], social ? "social login" : "guest")
-                        << QString::fromLatin1(op.name) << link << social << sent << (skipped ? QString::fromLatin1(op.trace) : QString());
+                        << QString::fromLatin1(op.name) << link << social << sent
+                        << (skipped ? QString::fromLatin1(op.trace) : QString());
                 }
     }
     void guards() {
@@ -249,10 +249,10 @@ private slots:
             QCOMPARE(s_trace.size(), 1);
             QVERIFY2(s_trace.first().startsWith(trace), qPrintable(s_trace.first()));
             // the line names every guard's state
-            for (const QString& guard : {QStringLiteral("database=on"),
-                                         QStringLiteral("connected=%1").arg(link > 0 ? "yes" : "no"),
-                                         QStringLiteral("udp=%1").arg(link == 2 ? "yes" : "no"),
-                                         QStringLiteral("socialLogin=%1").arg(social ? "yes" : "no")})
+            for (const QString& guard :
+                 {QStringLiteral("database=on"), QStringLiteral("connected=%1").arg(link > 0 ? "yes" : "no"),
+                  QStringLiteral("udp=%1").arg(link == 2 ? "yes" : "no"),
+                  QStringLiteral("socialLogin=%1").arg(social ? "yes" : "no")})
                 QVERIFY2(s_trace.first().contains(guard), qPrintable(s_trace.first()));
         }
     }
@@ -271,8 +271,8 @@ private slots:
         p.boughtTanks() << 2;
         p.setAchID_2(2);
         p.setAchID_6(6);
-        p.updateProfile(5, true, 0, 4, 1);   // also sends command 5 through the wiring
-        p.updateProfile(0, false, 0, 1, 2);  // and again
+        p.updateProfile(5, true, 0, 4, 1);  // also sends command 5 through the wiring
+        p.updateProfile(0, false, 0, 1, 2); // and again
         DBManager::achievementValue = [](int id) { return id * 1.5; };
         QVERIFY(sync());
         QCOMPARE(received().size(), 2);
@@ -314,8 +314,12 @@ private slots:
         c5.putUtf("ubo", "0");
         c5.putInt("unm", 14);
         DataArray md;
-        for (const QVector<qint32>& m : QVector<QVector<qint32>>{{0, 1, 0, 1, 1, 2}, {1, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0},
-                                                                 {3, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0}, {5, 1, 1, 0, 4, 1}})
+        for (const QVector<qint32>& m : QVector<QVector<qint32>>{{0, 1, 0, 1, 1, 2},
+                                                                 {1, 0, 0, 0, 0, 0},
+                                                                 {2, 0, 0, 0, 0, 0},
+                                                                 {3, 0, 0, 0, 0, 0},
+                                                                 {4, 0, 0, 0, 0, 0},
+                                                                 {5, 1, 1, 0, 4, 1}})
             md.add(DataValue::fromIntArray(m));
         c5.putArray("md", md);
         const int ach[] = {0, 1, 2, 0, 0, 0, 6, 10, 12, 13}; // 2 to 6 the counters, the others the values
@@ -379,7 +383,8 @@ private slots:
         QTest::newRow("the only friend") << true << list({FRIEND}) << 0.99 << QStringList{FRIEND};
         QTest::newRow("r 0 picks the first") << true << list(three) << 0.0 << QStringList{three[0]};
         QTest::newRow("r 0.5 picks the second") << true << list(three) << 0.5 << QStringList{three[1]};
-        QTest::newRow("r just below 1 picks the last") << true << list(three) << 0.9999 << QStringList{three[2]};
+        QTest::newRow("r just below 1 picks the last")
+            << true << list(three) << 0.9999 << QStringList{three[2]};
         QTest::newRow("a guest sends no friend") << false << list(three) << 0.5 << QStringList{};
     }
     void friendPick() {
@@ -423,7 +428,8 @@ private slots:
         DataObject uo = serverUserObject();
         QCOMPARE(uo.getUtf("udn"), QStringLiteral("Device"));
         QCOMPARE(uo.getByte("utt"), quint8(2));
-        const std::pair<const char*, int> stats[] = {{"sgr", 4}, {"smp", 1}, {"smw", 1}, {"sml", 0}, {"stk", 7}, {"std", 2}};
+        const std::pair<const char*, int> stats[] = {{"sgr", 4}, {"smp", 1}, {"smw", 1},
+                                                     {"sml", 0}, {"stk", 7}, {"std", 2}};
         for (const auto& [key, value] : stats)
             QCOMPARE(uo.getInt(QLatin1String(key), -1), value);
         QCOMPARE(received().size(), 0);
@@ -509,7 +515,8 @@ private slots:
         GameOverScreen::registerPopUp();
         PopUpManager::initPopUp(PopUps::SINGLE_PLAYER_GAME_OVER_POPUP, {{QStringLiteral("numOfStars"), 0u}});
         PopUpManager::showPopUp(PopUps::SINGLE_PLAYER_GAME_OVER_POPUP);
-        auto* result = static_cast<GameOverScreen*>(PopUpManager::popUp(PopUps::SINGLE_PLAYER_GAME_OVER_POPUP));
+        auto* result =
+            static_cast<GameOverScreen*>(PopUpManager::popUp(PopUps::SINGLE_PLAYER_GAME_OVER_POPUP));
         QVERIFY(result);
         PlayerData* left = result->playerActivity()->leftPlayerData();
         PlayerData* right = result->playerActivity()->rightPlayerData();
@@ -527,7 +534,8 @@ private slots:
 
     void shippedClientConfiguration() {
         QString error;
-        const auto config = kf::ClientConfig::load(QStringLiteral(KF_ASSETS_DIR "/server-config.xml"), &error);
+        const auto config =
+            kf::ClientConfig::load(QStringLiteral(KF_ASSETS_DIR "/server-config.xml"), &error);
         QVERIFY2(config, qPrintable(error));
         QCOMPARE(config->ip, QStringLiteral("127.0.0.1"));
         QCOMPARE(config->port, quint16(9933));

@@ -47,7 +47,8 @@ DataObject profileRecord(const QString& sid, qint32 updateNum, const QString& na
 
 DataObject matchRecord(const QVector<qint32>& m) {
     DataObject r;
-    const char* keys[] = {"match_type", "match_played", "matches_won", "matches_lost", "total_kills", "total_deaths"};
+    const char* keys[] = {"match_type",   "match_played", "matches_won",
+                          "matches_lost", "total_kills",  "total_deaths"};
     for (int i = 0; i < 6; ++i)
         r.putInt(QLatin1String(keys[i]), m[i]);
     return r;
@@ -59,7 +60,8 @@ QStringList rowsOf(const DataObject& answer, const QString& array, const QString
     for (const DataObject& r : answer.getObjectArray(array)) {
         QStringList cells;
         for (const QString& k : keys)
-            cells << (r.typeOf(k) == kf::proto::DataType::Utf ? r.getUtf(k) : QString::number(r.getInt(k, -1)));
+            cells << (r.typeOf(k) == kf::proto::DataType::Utf ? r.getUtf(k)
+                                                              : QString::number(r.getInt(k, -1)));
         out << cells.join(u'|');
     }
     return out;
@@ -103,13 +105,25 @@ void CommandSuite::profileRoundTrip_data() {
     Matches six;
     for (int t = 0; t < 6; ++t)
         six.append({t, 0, 0, 0, 0, 0});
-    QTest::newRow("new profile") << "Guest" << "0" << "0" << "0" << six;
-    QTest::newRow("played profile") << "Tester" << "3,2,1,0" << "0,2" << "0,11,23"
-                                    << Matches{{0, 3, 2, 1, 7, 4}, {5, 1, 1, 0, 3, 0}};
-    QTest::newRow("SQL metacharacters stored literally") << "x');DROP--" << "3" << "0" << "0"
-                                                         << Matches{{1, 2147483647, 0, 0, 0, 0}};
-    QTest::newRow("quotes, backslash, wildcards") << "\"\\'%_;*$1?" << "0,4294967295" << "0" << "0" << Matches{};
-    QTest::newRow("twelve characters of unicode") << QString::fromUtf8("Żółw ćma ąę!") << "1" << "0" << "0" << Matches{};
+    QTest::newRow("new profile") << "Guest"
+                                 << "0"
+                                 << "0"
+                                 << "0" << six;
+    QTest::newRow("played profile") << "Tester"
+                                    << "3,2,1,0"
+                                    << "0,2"
+                                    << "0,11,23" << Matches{{0, 3, 2, 1, 7, 4}, {5, 1, 1, 0, 3, 0}};
+    QTest::newRow("SQL metacharacters stored literally") << "x');DROP--"
+                                                         << "3"
+                                                         << "0"
+                                                         << "0" << Matches{{1, 2147483647, 0, 0, 0, 0}};
+    QTest::newRow("quotes, backslash, wildcards") << "\"\\'%_;*$1?"
+                                                  << "0,4294967295"
+                                                  << "0"
+                                                  << "0" << Matches{};
+    QTest::newRow("twelve characters of unicode") << QString::fromUtf8("Żółw ćma ąę!") << "1"
+                                                  << "0"
+                                                  << "0" << Matches{};
 }
 
 void CommandSuite::profileRoundTrip() {
@@ -255,8 +269,8 @@ void CommandSuite::playerActivity() {
     QFETCH(QStringList, fids);
     QFETCH(QStringList, rows);
     auto s = m_fx.session();
-    for (const auto& [id, name, won, kills] : {std::tuple{A, "Alice", 4, 11}, std::tuple{B, "Bob", 2, 0},
-                                                std::tuple{C, "Cara", -1, -1}}) {
+    for (const auto& [id, name, won, kills] :
+         {std::tuple{A, "Alice", 4, 11}, std::tuple{B, "Bob", 2, 0}, std::tuple{C, "Cara", -1, -1}}) {
         s->send(commands::checkProfile(id, m_fx.token(id)));
         QVERIFY(s->answer(2));
         s->send(commands::saveProfile(id, 1, QLatin1String(name)));
@@ -303,7 +317,8 @@ void CommandSuite::friendAchievements() {
 }
 
 void CommandSuite::feedbackStoredLiterally() {
-    const QString text = QStringLiteral("It's great'); DROP TABLE feedback;--\n\tsecond line \"quoted\" \\ %");
+    const QString text =
+        QStringLiteral("It's great'); DROP TABLE feedback;--\n\tsecond line \"quoted\" \\ %");
     auto bound = m_fx.boundSession(A);
     bound->send(commands::feedback(A, text));
     QVERIFY(bound->sync());
@@ -311,7 +326,8 @@ void CommandSuite::feedbackStoredLiterally() {
     guest->send(commands::feedback(QStringLiteral("Guest name"), QStringLiteral("plain")));
     QVERIFY(guest->sync());
     Database& db = m_fx.services->database();
-    QSqlQuery* q = db.prepared("SELECT sender, social_id, user_name, text, created_at FROM feedback ORDER BY id", {});
+    QSqlQuery* q =
+        db.prepared("SELECT sender, social_id, user_name, text, created_at FROM feedback ORDER BY id", {});
     QVERIFY(db.run(q, "reading feedback"));
     QVERIFY(q->next());
     QCOMPARE(q->value(0).toString(), A);
@@ -359,8 +375,8 @@ void CommandSuite::tokenGuards_data() {
     QTest::addColumn<bool>("accepted");
     for (int code : {0, 5, 8}) {
         for (const char* kind : {"good", "missing", "forged", "expired", "tampered", "other id"})
-            QTest::addRow("command %d, %s token", code, kind) << code << QString::fromLatin1(kind)
-                                                              << (QLatin1String(kind) == QLatin1String("good"));
+            QTest::addRow("command %d, %s token", code, kind)
+                << code << QString::fromLatin1(kind) << (QLatin1String(kind) == QLatin1String("good"));
     }
 }
 
@@ -374,15 +390,21 @@ void CommandSuite::tokenGuards() {
     if (kind == "good") {
         token = m_fx.token(A);
     } else if (kind == "forged") {
-        token = AccessTokens("another secret, not the server's, of 32+ chars", "kestrel-field", 3600).issue(A, m_fx.wallMs);
+        token = AccessTokens("another secret, not the server's, of 32+ chars", "kestrel-field", 3600)
+                    .issue(A, m_fx.wallMs);
     } else if (kind == "expired") {
         token = m_fx.token(A, m_fx.wallMs - 3601 * 1000, 3600);
     } else if (kind == "tampered") {
         // B's signed token with a payload that claims A
         QStringList parts = m_fx.token(B).split(u'.');
-        QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding)).object();
+        QJsonObject claims = QJsonDocument::fromJson(
+                                 QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding))
+                                 .object();
         claims["sub"] = A;
-        parts[1] = QString::fromLatin1(QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        parts[1] = QString::fromLatin1(
+            QJsonDocument(claims)
+                .toJson(QJsonDocument::Compact)
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
         token = parts.join(u'.');
     } else if (kind == "other id") {
         token = m_fx.token(B);
@@ -424,25 +446,41 @@ void CommandSuite::refusedWhole_data() {
         return a;
     };
     const QString refused5 = "refused command 5";
-    QTest::newRow("display name of 13 characters") << save([](DataObject& c) { c.putUtf("dn", "ThirteenChars"); }) << refused5;
+    QTest::newRow("display name of 13 characters")
+        << save([](DataObject& c) { c.putUtf("dn", "ThirteenChars"); }) << refused5;
     QTest::newRow("empty display name") << save([](DataObject& c) { c.putUtf("dn", ""); }) << refused5;
-    QTest::newRow("control character in a name") << save([](DataObject& c) { c.putUtf("dn", QString("Bad") + QChar(1)); }) << refused5;
+    QTest::newRow("control character in a name")
+        << save([](DataObject& c) { c.putUtf("dn", QString("Bad") + QChar(1)); }) << refused5;
     QTest::newRow("coins below 0") << save([](DataObject& c) { c.putInt("tc", -1); }) << refused5;
     QTest::newRow("coins as a long") << save([](DataObject& c) { c.putLong("tc", 5); }) << refused5;
     QTest::newRow("coins as a double") << save([](DataObject& c) { c.putDouble("tc", 5); }) << refused5;
-    QTest::newRow("a space in a comma list") << save([](DataObject& c) { c.putUtf("spp", "1, 2"); }) << refused5;
+    QTest::newRow("a space in a comma list")
+        << save([](DataObject& c) { c.putUtf("spp", "1, 2"); }) << refused5;
     QTest::newRow("an empty piece") << save([](DataObject& c) { c.putUtf("spp", "1,,2"); }) << refused5;
     QTest::newRow("a piece below 0") << save([](DataObject& c) { c.putUtf("tbo", "-1"); }) << refused5;
-    QTest::newRow("a piece beyond 32 bits") << save([](DataObject& c) { c.putUtf("ubo", "4294967296"); }) << refused5;
-    QTest::newRow("a comma list of 513 characters") << save([](DataObject& c) { c.putUtf("spp", QString("0,").repeated(256) + "0"); }) << refused5;
-    QTest::newRow("an SQL text for a list") << save([](DataObject& c) { c.putUtf("tbo", "0); DELETE FROM profiles;--"); }) << refused5;
-    QTest::newRow("a match entry of five ints") << save([&](DataObject& c) { c.putArray("md", md({{0, 1, 1, 0, 0}})); }) << refused5;
-    QTest::newRow("an unknown match type") << save([&](DataObject& c) { c.putArray("md", md({{6, 1, 1, 0, 0, 0}})); }) << refused5;
-    QTest::newRow("a repeated match type") << save([&](DataObject& c) { c.putArray("md", md({{0, 1, 1, 0, 0, 0}, {0, 2, 2, 0, 0, 0}})); }) << refused5;
-    QTest::newRow("a match count below 0") << save([&](DataObject& c) { c.putArray("md", md({{0, -1, 0, 0, 0, 0}})); }) << refused5;
-    QTest::newRow("match data not an array") << save([](DataObject& c) { c.putUtf("md", "0,1,1,0,0,0"); }) << refused5;
+    QTest::newRow("a piece beyond 32 bits")
+        << save([](DataObject& c) { c.putUtf("ubo", "4294967296"); }) << refused5;
+    QTest::newRow("a comma list of 513 characters")
+        << save([](DataObject& c) { c.putUtf("spp", QString("0,").repeated(256) + "0"); }) << refused5;
+    QTest::newRow("an SQL text for a list")
+        << save([](DataObject& c) { c.putUtf("tbo", "0); DELETE FROM profiles;--"); }) << refused5;
+    QTest::newRow("a match entry of five ints") << save([&](DataObject& c) {
+        c.putArray("md", md({{0, 1, 1, 0, 0}}));
+    }) << refused5;
+    QTest::newRow("an unknown match type") << save([&](DataObject& c) {
+        c.putArray("md", md({{6, 1, 1, 0, 0, 0}}));
+    }) << refused5;
+    QTest::newRow("a repeated match type") << save([&](DataObject& c) {
+        c.putArray("md", md({{0, 1, 1, 0, 0, 0}, {0, 2, 2, 0, 0, 0}}));
+    }) << refused5;
+    QTest::newRow("a match count below 0") << save([&](DataObject& c) {
+        c.putArray("md", md({{0, -1, 0, 0, 0, 0}}));
+    }) << refused5;
+    QTest::newRow("match data not an array")
+        << save([](DataObject& c) { c.putUtf("md", "0,1,1,0,0,0"); }) << refused5;
     QTest::newRow("no update number") << save([](DataObject& c) { c.remove("unm"); }) << refused5;
-    QTest::newRow("no value of achievement 7") << save([](DataObject& c) { c.remove("ach_id_7"); }) << refused5;
+    QTest::newRow("no value of achievement 7")
+        << save([](DataObject& c) { c.remove("ach_id_7"); }) << refused5;
     QTest::newRow("a guest id") << save([](DataObject& c) { c.putUtf("sid", "IS_A_GUEST"); }) << refused5;
     QTest::newRow("table 13") << commands::score(13, 5, A) << "refused command 8";
     QTest::newRow("a score below 0") << commands::score(4, -5, A) << "refused command 8";
@@ -455,11 +493,13 @@ void CommandSuite::refusedWhole_data() {
     for (int i = 0; i < 11; ++i)
         eleven << player(i);
     QTest::newRow("eleven friend ids") << commands::friendsCommand(3, A, eleven) << "refused command 3";
-    QTest::newRow("a friend id that is no social id") << commands::friendsCommand(3, A, {"12345"}) << "refused command 3";
+    QTest::newRow("a friend id that is no social id")
+        << commands::friendsCommand(3, A, {"12345"}) << "refused command 3";
     DataObject noFids = commands::friendsCommand(4, A, {});
     noFids.remove("fids");
     QTest::newRow("no friend ids") << noFids << "refused command 4";
-    QTest::newRow("a profile check with a long name") << commands::checkProfile(A, "x", "ThirteenChars") << "refused command 0";
+    QTest::newRow("a profile check with a long name")
+        << commands::checkProfile(A, "x", "ThirteenChars") << "refused command 0";
     QTest::newRow("code 2") << commands::friendsCommand(2, A, {}) << "ignored command 2";
     QTest::newRow("code 6") << commands::friendsCommand(6, A, {}) << "ignored command 6";
     QTest::newRow("code 99") << commands::friendsCommand(99, A, {}) << "ignored command 99";
@@ -569,5 +609,6 @@ void CommandSuite::concurrentWritersLoseNothing() {
     QCOMPARE(scalar(db, "SELECT update_num FROM profiles WHERE social_id = ?", {A}).toInt(), rounds - 1);
     // the profile and its match record come from the same save
     const int writerOfProfile = scalar(db, "SELECT display_name FROM profiles").toString().mid(1).toInt();
-    QCOMPARE(scalar(db, "SELECT total_kills FROM match_data WHERE social_id = ?", {A}).toInt(), writerOfProfile);
+    QCOMPARE(scalar(db, "SELECT total_kills FROM match_data WHERE social_id = ?", {A}).toInt(),
+             writerOfProfile);
 }

@@ -39,7 +39,8 @@ class TstIdentity : public QObject {
     std::unique_ptr<HttpProbe> m_http;
 
     // Signs in with the form and gives the redirect's code (empty when there is none).
-    QString signIn(const QUrlQuery& authorization, const QString& id = ALICE, const QString& password = "alice pw") {
+    QString signIn(const QUrlQuery& authorization, const QString& id = ALICE,
+                   const QString& password = "alice pw") {
         QUrlQuery form = authorization;
         form.addQueryItem("username", id);
         form.addQueryItem("password", password);
@@ -68,12 +69,15 @@ private slots:
         QVERIFY2(m_fx.start(&error), qPrintable(error));
         AccountStore& accounts = m_fx.services->accounts();
         const qint64 now = m_fx.wallMs;
-        QCOMPARE(accounts.addAccount({ALICE, "Alice", Passwords::hash("alice pw", 1)}, {ProfilePicture::makeDefault(ALICE), "image/png"}, now),
+        QCOMPARE(accounts.addAccount({ALICE, "Alice", Passwords::hash("alice pw", 1)},
+                                     {ProfilePicture::makeDefault(ALICE), "image/png"}, now),
                  AccountStore::AddOutcome::Added);
         QCOMPARE(accounts.addAccount({BOB, "Bob", Passwords::hash("bob pw", 1)}, {JPEG, "image/jpeg"}, now),
                  AccountStore::AddOutcome::Added);
-        QCOMPARE(accounts.addAccount({CARA, "Cara", Passwords::hash("cara pw", 1)}, {}, now), AccountStore::AddOutcome::Added);
-        QCOMPARE(accounts.addAccount({ALICE, "Again", Passwords::hash("x", 1)}, {}, now), AccountStore::AddOutcome::Exists);
+        QCOMPARE(accounts.addAccount({CARA, "Cara", Passwords::hash("cara pw", 1)}, {}, now),
+                 AccountStore::AddOutcome::Added);
+        QCOMPARE(accounts.addAccount({ALICE, "Again", Passwords::hash("x", 1)}, {}, now),
+                 AccountStore::AddOutcome::Exists);
         QVERIFY(accounts.addFriendship(ALICE, BOB));
         QVERIFY(accounts.addFriendship(BOB, ALICE)); // once is enough; twice changes nothing
         QVERIFY(!accounts.addFriendship(ALICE, "100000000000009"));
@@ -128,7 +132,8 @@ private slots:
         QCOMPARE(json(me.body), (QJsonObject{{"id", ALICE}, {"name", "Alice"}}));
         const HttpProbe::Reply friends = m_http->get("/me/friends", {}, access.toLatin1());
         QCOMPARE(friends.status, 200);
-        QCOMPARE(json(friends.body).value("data").toArray(), (QJsonArray{QJsonObject{{"id", BOB}, {"name", "Bob"}}}));
+        QCOMPARE(json(friends.body).value("data").toArray(),
+                 (QJsonArray{QJsonObject{{"id", BOB}, {"name", "Bob"}}}));
         // the server's trace holds neither the code nor the token
         for (const QString& line : m_fx.logLines())
             QVERIFY(!line.contains(code) && !line.contains(access.section(u'.', 2)));
@@ -146,7 +151,9 @@ private slots:
         if (bearer == "expired")
             bearer = m_fx.token(ALICE, m_fx.wallMs - 7200 * 1000).toLatin1();
         if (bearer == "forged")
-            bearer = AccessTokens("some other secret of at least 32 characters", "kestrel-field", 3600).issue(ALICE, m_fx.wallMs).toLatin1();
+            bearer = AccessTokens("some other secret of at least 32 characters", "kestrel-field", 3600)
+                         .issue(ALICE, m_fx.wallMs)
+                         .toLatin1();
         for (const char* path : {"/me", "/me/friends"}) {
             const HttpProbe::Reply r = m_http->get(QLatin1String(path), {}, bearer);
             QCOMPARE(r.status, 401);
@@ -158,8 +165,10 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("password");
         QTest::newRow("wrong password") << ALICE << "bob pw";
-        QTest::newRow("unknown account") << "100000000000009" << "alice pw";
-        QTest::newRow("not an id") << "alice' OR '1'='1" << "x";
+        QTest::newRow("unknown account") << "100000000000009"
+                                         << "alice pw";
+        QTest::newRow("not an id") << "alice' OR '1'='1"
+                                   << "x";
         QTest::newRow("empty password") << ALICE << "";
     }
     void wrongPasswordShowsThePageAgain() {
@@ -179,19 +188,45 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("outcome"); // "page", "login" or the error sent back to the client
-        QTest::newRow("unknown client") << "client_id" << "someone-else" << "page";
-        QTest::newRow("redirect to another host") << "redirect_uri" << "http://evil.example/" << "page";
-        QTest::newRow("redirect over https to loopback") << "redirect_uri" << "https://127.0.0.1:5555/" << "page";
-        QTest::newRow("redirect to another path") << "redirect_uri" << "http://127.0.0.1:5555/elsewhere" << "page";
-        QTest::newRow("redirect with a fragment") << "redirect_uri" << "http://127.0.0.1:5555/#x" << "page";
-        QTest::newRow("redirect with user info") << "redirect_uri" << "http://me@127.0.0.1:5555/" << "page";
-        QTest::newRow("no redirect") << "redirect_uri" << "" << "page";
-        QTest::newRow("loopback on any port") << "redirect_uri" << "http://127.0.0.1:61234/" << "login";
-        QTest::newRow("localhost") << "redirect_uri" << "http://localhost:8123/" << "login";
-        QTest::newRow("implicit grant") << "response_type" << "token" << "unsupported_response_type";
-        QTest::newRow("unknown challenge method") << "code_challenge_method" << "S512" << "invalid_request";
-        QTest::newRow("a method without a challenge") << "code_challenge_method" << "S256" << "invalid_request";
-        QTest::newRow("a challenge too short") << "code_challenge" << "short" << "invalid_request";
+        QTest::newRow("unknown client") << "client_id"
+                                        << "someone-else"
+                                        << "page";
+        QTest::newRow("redirect to another host") << "redirect_uri"
+                                                  << "http://evil.example/"
+                                                  << "page";
+        QTest::newRow("redirect over https to loopback") << "redirect_uri"
+                                                         << "https://127.0.0.1:5555/"
+                                                         << "page";
+        QTest::newRow("redirect to another path") << "redirect_uri"
+                                                  << "http://127.0.0.1:5555/elsewhere"
+                                                  << "page";
+        QTest::newRow("redirect with a fragment") << "redirect_uri"
+                                                  << "http://127.0.0.1:5555/#x"
+                                                  << "page";
+        QTest::newRow("redirect with user info") << "redirect_uri"
+                                                 << "http://me@127.0.0.1:5555/"
+                                                 << "page";
+        QTest::newRow("no redirect") << "redirect_uri"
+                                     << ""
+                                     << "page";
+        QTest::newRow("loopback on any port") << "redirect_uri"
+                                              << "http://127.0.0.1:61234/"
+                                              << "login";
+        QTest::newRow("localhost") << "redirect_uri"
+                                   << "http://localhost:8123/"
+                                   << "login";
+        QTest::newRow("implicit grant") << "response_type"
+                                        << "token"
+                                        << "unsupported_response_type";
+        QTest::newRow("unknown challenge method") << "code_challenge_method"
+                                                  << "S512"
+                                                  << "invalid_request";
+        QTest::newRow("a method without a challenge") << "code_challenge_method"
+                                                      << "S256"
+                                                      << "invalid_request";
+        QTest::newRow("a challenge too short") << "code_challenge"
+                                               << "short"
+                                               << "invalid_request";
     }
     void authorizationRefusals() {
         QFETCH(QString, key);
@@ -218,7 +253,8 @@ private slots:
     }
 
     void loginPageEscapesWhatItCarries() {
-        const HttpProbe::Reply page = m_http->get("/oauth/authorize", HttpProbe::authorization("\"><script>alert(1)</script>"));
+        const HttpProbe::Reply page =
+            m_http->get("/oauth/authorize", HttpProbe::authorization("\"><script>alert(1)</script>"));
         QCOMPARE(page.status, 200);
         QVERIFY(!page.body.contains("<script>"));
         QVERIFY(page.body.contains("&quot;&gt;&lt;script&gt;"));
@@ -270,7 +306,7 @@ private slots:
 
     void pkce_data() {
         QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("sent");   // the verifier sent with the code
+        QTest::addColumn<QString>("sent"); // the verifier sent with the code
         QTest::addColumn<bool>("accepted");
         const QString verifier = QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
         QTest::newRow("S256") << "S256" << verifier << true;
@@ -286,7 +322,8 @@ private slots:
         const QString verifier = QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
         QUrlQuery q = HttpProbe::authorization();
         // the example of RFC 7636, appendix B
-        q.addQueryItem("code_challenge", method == "S256" ? "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM" : verifier);
+        q.addQueryItem("code_challenge",
+                       method == "S256" ? "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM" : verifier);
         q.addQueryItem("code_challenge_method", method);
         const QString code = signIn(q);
         QVERIFY(!code.isEmpty());
@@ -298,16 +335,26 @@ private slots:
     void tokens_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason"); // empty: accepted
-        QTest::newRow("good") << "good" << "";
-        QTest::newRow("expired a second ago") << "expired" << "expired";
-        QTest::newRow("another secret") << "secret" << "bad signature";
-        QTest::newRow("another audience") << "audience" << "issued for another service";
-        QTest::newRow("unsigned, alg none") << "none" << "bad signature";
-        QTest::newRow("payload swapped") << "swapped" << "bad signature";
-        QTest::newRow("two parts") << "two" << "not a token";
-        QTest::newRow("padding and junk") << "junk" << "not a token";
-        QTest::newRow("empty") << "empty" << "no token";
-        QTest::newRow("huge") << "huge" << "token too long";
+        QTest::newRow("good") << "good"
+                              << "";
+        QTest::newRow("expired a second ago") << "expired"
+                                              << "expired";
+        QTest::newRow("another secret") << "secret"
+                                        << "bad signature";
+        QTest::newRow("another audience") << "audience"
+                                          << "issued for another service";
+        QTest::newRow("unsigned, alg none") << "none"
+                                            << "bad signature";
+        QTest::newRow("payload swapped") << "swapped"
+                                         << "bad signature";
+        QTest::newRow("two parts") << "two"
+                                   << "not a token";
+        QTest::newRow("padding and junk") << "junk"
+                                          << "not a token";
+        QTest::newRow("empty") << "empty"
+                               << "no token";
+        QTest::newRow("huge") << "huge"
+                              << "token too long";
     }
     void tokens() {
         QFETCH(QString, kind);
@@ -317,14 +364,18 @@ private slots:
         const QString good = mine.issue(ALICE, now);
         const QStringList parts = good.split(u'.');
         auto encoded = [](const QJsonObject& o) {
-            return QString::fromLatin1(QJsonDocument(o).toJson(QJsonDocument::Compact)
-                                           .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+            return QString::fromLatin1(
+                QJsonDocument(o)
+                    .toJson(QJsonDocument::Compact)
+                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
         };
         const QHash<QString, QString> tokens = {
             {"good", good},
             {"expired", mine.issue(ALICE, now - 3601 * 1000)},
-            {"secret", AccessTokens("another secret of thirty-two characters!", "kestrel-field", 3600).issue(ALICE, now)},
-            {"audience", AccessTokens("a test secret of more than thirty-two characters", "other", 3600).issue(ALICE, now)},
+            {"secret", AccessTokens("another secret of thirty-two characters!", "kestrel-field", 3600)
+                           .issue(ALICE, now)},
+            {"audience", AccessTokens("a test secret of more than thirty-two characters", "other", 3600)
+                             .issue(ALICE, now)},
             {"none", encoded({{"alg", "none"}}) + "." + parts[1] + "."},
             {"swapped", parts[0] + "." + encoded({{"sub", BOB}, {"exp", 4e9}}) + "." + parts[2]},
             {"two", parts[0] + "." + parts[1]},

@@ -48,13 +48,16 @@ class TstServerProcess : public QObject {
 
     bool startServer() {
         m_server.setProgram(SERVER);
-        m_server.setArguments({"--data-dir", m_data.path(), "--tcp-port", "0", "--udp-port", "0", "--http-port", "0",
-                               "--log-level", "info"});
+        m_server.setArguments({"--data-dir", m_data.path(), "--tcp-port", "0", "--udp-port", "0",
+                               "--http-port", "0", "--log-level", "info"});
         m_server.start();
         if (!m_server.waitForStarted(5000) || !waitUntil([&] { return m_server.canReadLine(); }, 10000))
             return false;
         const QString line = QString::fromUtf8(m_server.readLine());
-        const auto m = QRegularExpression("tcp=127\\.0\\.0\\.1:(\\d+) udp=127\\.0\\.0\\.1:(\\d+) http=127\\.0\\.0\\.1:(\\d+)").match(line);
+        const auto m =
+            QRegularExpression(
+                "tcp=127\\.0\\.0\\.1:(\\d+) udp=127\\.0\\.0\\.1:(\\d+) http=127\\.0\\.0\\.1:(\\d+)")
+                .match(line);
         if (!m.hasMatch())
             return false;
         m_config.port = quint16(m.captured(1).toUInt());
@@ -80,14 +83,18 @@ class TstServerProcess : public QObject {
         exchange.addQueryItem("code", code);
         exchange.addQueryItem("redirect_uri", "http://127.0.0.1:5555/");
         exchange.addQueryItem("client_id", "kestrel-field");
-        return QJsonDocument::fromJson(http.postForm("/oauth/token", exchange).body).object().value("access_token").toString();
+        return QJsonDocument::fromJson(http.postForm("/oauth/token", exchange).body)
+            .object()
+            .value("access_token")
+            .toString();
     }
 
 private slots:
     void accountsOnTheCommandLine() {
         QVERIFY(m_data.isValid());
         const QStringList data{"--data-dir", m_data.path()};
-        Run r = run(QStringList{"account", "add", "--name", "Alice", "--id", ALICE} + data, "alice's password\n");
+        Run r =
+            run(QStringList{"account", "add", "--name", "Alice", "--id", ALICE} + data, "alice's password\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.out.trimmed(), "account " + ALICE + " added");
         r = run(QStringList{"account", "add", "--name", "Bob", "--id", BOB} + data, "bob pw\n");
@@ -118,7 +125,8 @@ private slots:
         };
         for (const Refusal& refusal : refusals) {
             r = run(refusal.args + data, refusal.input);
-            QVERIFY2(r.code == 2 && r.err.contains(QLatin1String(refusal.says)), qPrintable(refusal.args.join(' ') + ": " + r.err));
+            QVERIFY2(r.code == 2 && r.err.contains(QLatin1String(refusal.says)),
+                     qPrintable(refusal.args.join(' ') + ": " + r.err));
         }
     }
 
@@ -128,7 +136,8 @@ private slots:
         for (const char* name : {"token-secret", "kestrel.db"}) {
             const QFileInfo file(m_data.filePath(QLatin1String(name)));
             QVERIFY2(file.exists(), name);
-            QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QCOMPARE(file.permissions() &
+                         (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                      QFile::Permissions());
         }
         const QString token = login(ALICE, "alice's password");
@@ -164,8 +173,9 @@ private slots:
     }
 
     void aPasswordInTheDatabaseUrlIsNeverShown() {
-        const Run r = run({"--data-dir", m_data.path(), "--tcp-port", "0", "--udp-port", "0", "--http-port", "0",
-                           "--database", "postgresql://kf:hunter2@/nothing?host=/nonexistent-socket-folder"});
+        const Run r =
+            run({"--data-dir", m_data.path(), "--tcp-port", "0", "--udp-port", "0", "--http-port", "0",
+                 "--database", "postgresql://kf:hunter2@/nothing?host=/nonexistent-socket-folder"});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("cannot open postgresql://kf@"));
         QVERIFY(!r.err.contains("hunter2"));
