@@ -340,25 +340,31 @@ int main(int argc, char** argv) {
     server.setRelayTimeSink(&relay);
 
     // ---- 1. matches ------------------------------------------------------------------------
-    const int perProc = std::max(2, players / procs / 2 * 2);
+    // the players in pairs over the processes, every one of them: the first processes take one
+    // pair more when they do not share evenly
+    const int processCount = std::min(procs, players / 2);
+    const auto playersOf = [&](int i) {
+        const int pairs = players / 2;
+        return 2 * (pairs / processCount + (i < pairs % processCount ? 1 : 0));
+    };
     const QString scratch = QStringLiteral("/tmp/bench_server-%1").arg(QCoreApplication::applicationPid());
     std::vector<Child> bots;
     QElapsedTimer wall;
     wall.start();
     // The processes start spread over the ramp: this measures running matches, not a storm of
     // lobby entries from every player logging in at once.
-    const int processCount = players / perProc;
     bots.reserve(size_t(processCount));
-    const QStringList botArguments = {"--tcp-port", tcp, "--udp-port", udp, "--role", "pair", "--count",
-                                QString::number(perProc), "--events", QString::number(events), "--match-ms",
-                                QString::number(matchMs), "--timeout-ms", QString::number(matchMs + 30000)};
     for (int i = 0; i < processCount; ++i)
         QTimer::singleShot(rampMs * i / processCount, [&, i] {
+            const QStringList botArguments = {"--tcp-port", tcp, "--udp-port", udp, "--role", "pair", "--count",
+                                              QString::number(playersOf(i)), "--events", QString::number(events),
+                                              "--match-ms", QString::number(matchMs), "--timeout-ms",
+                                              QString::number(matchMs + 30000)};
             bots.push_back(spawn(QStringLiteral(KF_BINARY_DIR "/tools/bot/kestrel-bot"), botArguments,
                                  scratch + QStringLiteral("-bot%1.txt").arg(i)));
         });
-    std::printf("bench_server: %d bot processes of %d players started over a ramp of %d ms\n", processCount,
-                perProc, rampMs);
+    std::printf("bench_server: %d players in %d bot processes of %d or %d started over a ramp of %d ms\n", players,
+                processCount, playersOf(processCount - 1), playersOf(0), rampMs);
     std::vector<Sample> samples;
     const auto sample = [&] {
         const auto& st = server.stats();
@@ -419,6 +425,11 @@ int main(int argc, char** argv) {
     const double allCpu = samples.back().cpu - samples.front().cpu;
     std::printf("bench_server: players %d (%d finished their script) in %d bot processes, match %d ms\n", total, ok,
                 int(bots.size()), matchMs);
+    // the figures below are of the players that ran: say so when that is not all that were asked
+    const bool allRan = total == players && ok == players && int(bots.size()) == processCount;
+    if (!allRan)
+        std::printf("bench_server: NOT ALL PLAYERS RAN: asked %d, reported %d, finished %d, processes %d of %d\n",
+                    players, total, ok, int(bots.size()), processCount);
     std::printf("bench_server: steady %.1f s: %.0f requests/s, server CPU %.1f %% of one core (%.1f %% of it in the "
                 "kernel; %.1f %% over the whole %.1f s incl. set-up)\n",
                 steadyS, steady.messages * perS, 100.0 * steady.cpu * perS,
@@ -501,5 +512,5 @@ int main(int argc, char** argv) {
                     asked, inLobby, answered, double(settled) / 1000.0, kIdleHoldMs / 1000, held, clientHeld,
                     holdCpu, qPrintable(rss()));
     }
-    return 0;
+    return allRan ? 0 : 1;
 }
