@@ -7,13 +7,13 @@
 #include "server/ServerSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = kf::fuzz::quiet();
-    (void)quiet;
-    if (size == 0)
+    kf::fuzz::quiet();
+    int kind = 0;
+    QByteArray file;
+    if (!kf::fuzz::select(data, size, 2, &kind, &file))
         return 0;
-    const QByteArray file = kf::fuzz::bytes(data + 1, size - 1);
     QString error;
-    if (data[0] % 2 == 0) {
+    if (kind == 0) {
         if (!kf::ClientConfig::parse(file, &error))
             KF_FUZZ_CHECK(!error.isEmpty());
     } else {

@@ -8,12 +8,11 @@
 #include <QJsonDocument>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = kf::fuzz::quiet();
-    (void)quiet;
-    if (size == 0)
+    kf::fuzz::quiet();
+    int reader = 0;
+    QByteArray file;
+    if (!kf::fuzz::select(data, size, 6, &reader, &file))
         return 0;
-    const QByteArray file = kf::fuzz::bytes(data + 1, size - 1);
-    const int reader = data[0] % 6;
     if (reader == 0) {
         (void)DataFiles::readGameText(QJsonDocument::fromJson(file)); // GameText.json
         return 0;

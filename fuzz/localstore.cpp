@@ -10,9 +10,8 @@
 #include <QTemporaryDir>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = kf::fuzz::quiet();
+    kf::fuzz::quiet();
     static QTemporaryDir folder;
-    (void)quiet;
     kf::LocalStore::setFolder(folder.path());
     QDir dir(folder.path());
     {

@@ -135,8 +135,7 @@ Frames readStream(const QByteArray& stream, const CodecLimits& limits, const QBy
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = kf::fuzz::quiet();
-    (void)quiet;
+    kf::fuzz::quiet();
     const QByteArray input = kf::fuzz::bytes(data, size);
     // what a client decodes and what the server takes from its clients
     CodecLimits server;

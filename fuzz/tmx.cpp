@@ -6,8 +6,7 @@
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = kf::fuzz::quiet();
-    (void)quiet;
+    kf::fuzz::quiet();
     // a folder that does not exist: an external tileset the input names is simply missing
     const kf::TmxReadResult result = kf::TmxReader::readData(kf::fuzz::bytes(data, size), "/nonexistent/fuzz.tmx");
     if (!result.ok())

@@ -247,7 +247,14 @@ void GameServer::sendFrames(const QVector<int>& userIds, const QByteArray& frame
             writeFrame(s, frames);
 }
 
-void GameServer::sendPayloadTo(int userId, const QByteArray& payload, Route route) { sendPayload({userId}, payload, route); }
+void GameServer::sendPayloadTo(int userId, const QByteArray& payload, Route route) {
+    if (payload.size() > kf::proto::CodecLimits{}.maxFrameBytes) {
+        ++m_stats.oversizedDropped;
+        return;
+    }
+    QByteArray frame;
+    sendPayload(m_byUser.value(userId), payload, route, frame);
+}
 
 void GameServer::sendPayload(Session* s, const QByteArray& payload, Route route, QByteArray& frame) {
     if (!s || s->closing)

@@ -87,6 +87,8 @@ private:
     bool witnessWorks();
     // Waits (bounded) until `done` holds or the witness is cut off, and fails if it was.
     bool settle(const std::function<bool()>& done, int timeoutMs = 5000);
+    // Twelve players and the attacker join the witness in the lobby.
+    bool crowdLobby(std::vector<TestPlayer>& lobby, RawSession& bad);
 
     std::unique_ptr<NetHarness> h;
     TestPlayer witness;
@@ -164,6 +166,13 @@ bool TstHostileClients::settle(const std::function<bool()>& done, int timeoutMs)
     (void)QTest::qWaitFor([&] { return !witness->isConnected() || done(); }, timeoutMs);
     QTest::qWait(20);
     return witness->isConnected() && done();
+}
+
+bool TstHostileClients::crowdLobby(std::vector<TestPlayer>& lobby, RawSession& bad) {
+    for (int i = 0; i < 12; ++i)
+        lobby.push_back(h->player());
+    return bad.open(h->server->tcpPort()) && bad.login(true) &&
+           witness.events->waitFor(NetEvent::USER_ENTER_ROOM, 13);
 }
 
 bool TstHostileClients::witnessWorks() {
@@ -320,12 +329,8 @@ void TstHostileClients::joinListBeyondTheFrameLimit() {
 // makes the server send to the others is budgeted in bytes, and the rest is refused to it.
 void TstHostileClients::broadcastAmplification() {
     std::vector<TestPlayer> lobby;
-    for (int i = 0; i < 12; ++i)
-        lobby.push_back(h->player());
     RawSession bad;
-    QVERIFY(bad.open(h->server->tcpPort()));
-    QVERIFY(bad.login(true));
-    QVERIFY(witness.events->waitFor(NetEvent::USER_ENTER_ROOM, 13));
+    QVERIFY(crowdLobby(lobby, bad));
     const int writes = 150;
     for (int i = 0; i < writes; ++i)
         bad.send(Commands::SetUserVars, vars("v", DataValue::fromUtf(text(850 + i % 10))));
@@ -348,12 +353,8 @@ void TstHostileClients::broadcastAmplification() {
 // Leaving and entering the lobby in a loop: every change is announced to everyone there.
 void TstHostileClients::roomChurn() {
     std::vector<TestPlayer> lobby;
-    for (int i = 0; i < 12; ++i)
-        lobby.push_back(h->player());
     RawSession bad;
-    QVERIFY(bad.open(h->server->tcpPort()));
-    QVERIFY(bad.login(true));
-    QVERIFY(witness.events->waitFor(NetEvent::USER_ENTER_ROOM, 13));
+    QVERIFY(crowdLobby(lobby, bad));
     const int entries = witness.events->count(NetEvent::USER_ENTER_ROOM);
     for (int i = 0; i < 30; ++i) {
         bad.send(Commands::CreateRoom, matchRoom(QStringLiteral("churn-%1").arg(i)));
