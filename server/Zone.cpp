@@ -101,17 +101,8 @@ void Zone::removeUser(int userId) {
             ++it;
         }
     }
-    // an invitee who accepted and is gone before joining has left the inviter's match room
-    for (qsizetype i = 0; i < m_grants.size();) {
-        const Grant g = m_grants[i];
-        if (g.inviterId != userId && g.inviteeId != userId) {
-            ++i;
-            continue;
-        }
-        m_grants.remove(i);
-        if (g.inviteeId == userId)
-            abandon(g);
-    }
+    m_grants.removeIf([&](const Grant& g) { return g.inviterId == userId; });
+    inviteeGone(userId);
     m_users.remove(userId);
     delete u;
 }
@@ -168,7 +159,8 @@ void Zone::join(ServerUser& u, const DataObject& params) {
         const qint64 now = m_clock();
         for (qsizetype i = 0; i < m_grants.size() && grant < 0; ++i) {
             const Grant& g = m_grants[i];
-            if (g.roomId == r->id && g.inviteeId == u.id && g.inviterId == r->creatorId && g.expiresAtMs > now)
+            if (g.roomId == r->id && g.inviteeId == u.id && g.inviterId == r->creatorId && g.expiresAtMs > now &&
+                !g.gone)
                 grant = i;
         }
         if (grant < 0) {
@@ -204,15 +196,8 @@ ServerRoom::ListBudget Zone::joinListBudget() const {
 }
 
 void Zone::enterRoom(ServerUser& u, ServerRoom& r) {
-    // an acceptance not used by now is abandoned: its invitee went elsewhere
-    for (qsizetype i = 0; i < m_grants.size();) {
-        if (m_grants[i].inviteeId != u.id) {
-            ++i;
-            continue;
-        }
-        const Grant g = m_grants.takeAt(i);
-        abandon(g);
-    }
+    // an acceptance not used by now is given up: its invitee went elsewhere
+    inviteeGone(u.id);
     leaveRoom(u);
     u.enterFrame.clear();
     const QVector<int> others = r.users;
@@ -506,6 +491,12 @@ void Zone::reply(ServerUser& u, const DataObject& params) {
         m_grants.append({r->id, inv.inviterId, inv.inviteeId, u.name, m_clock() + m_settings.acceptedJoinTimeoutMs});
     }
     answerInviter(inv, code);
+}
+
+void Zone::inviteeGone(int inviteeId) {
+    for (Grant& g : m_grants)
+        if (g.inviteeId == inviteeId)
+            g.gone = true;
 }
 
 void Zone::abandon(const Grant& g) {

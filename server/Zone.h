@@ -55,12 +55,15 @@ public:
 
 private:
     // An accepted invitation: its invitee may join the inviter's match room, once, until it expires.
+    // An invitee that goes (disconnects, enters another room) before joining loses the room at
+    // once; the inviter hears of it when the acceptance expires, when its match listens for it.
     struct Grant {
         int roomId = 0;
         int inviterId = 0;
         int inviteeId = 0;
         QString inviteeName;
         qint64 expiresAtMs = 0;
+        bool gone = false;
     };
 
     void send(const QVector<int>& to, const QString& command, const kf::proto::DataObject& params,
@@ -83,6 +86,8 @@ private:
     // An acceptance ends unused: the inviter, still waiting in the match room, hears that the
     // invitee left it.
     void abandon(const Grant& grant);
+    // The invitee of every acceptance of `inviteeId` is gone: none of them can be used any more.
+    void inviteeGone(int inviteeId);
     // Whether `user`'s requests may make the server send `bytes` to others now (and books them).
     bool fanoutAllowed(ServerUser& user, qint64 bytes);
     ServerRoom::ListBudget joinListBudget() const;

@@ -151,6 +151,9 @@ void TstMatchInvitations::acceptedInviteeLeavesBeforeJoining_data() {
     QTest::newRow("goes to a room of its own") << false;
 }
 
+// The invitee goes before it joins: the room is closed to it at once, and the inviter hears that
+// it left when the acceptance would have run out (the inviter's match listens for the opponent's
+// exit only once it has loaded, a few seconds after the acceptance).
 void TstMatchInvitations::acceptedInviteeLeavesBeforeJoining() {
     QFETCH(bool, disconnect);
     TestPlayer a = h->player(), b = h->player();
@@ -160,10 +163,17 @@ void TstMatchInvitations::acceptedInviteeLeavesBeforeJoining() {
     const QString name = b.name();
     if (disconnect) {
         b->disconnectFromServer();
+        QVERIFY(QTest::qWaitFor([&] { return h->server->zone().userCount() == 1; }, 3000));
     } else {
         b->createRoom(NetHarness::matchRoom("b-room", name));
         QVERIFY(b.events->waitFor(NetEvent::ROOM_JOIN, 2));
+        b->joinRoom("m-gone");
+        QVERIFY(b.events->waitFor(NetEvent::ROOM_JOIN_ERROR));
     }
+    QTest::qWait(50);
+    QCOMPARE(a.events->count(NetEvent::USER_EXIT_ROOM), 0);
+    h->clock += h->settings.acceptedJoinTimeoutMs;
+    h->server->housekeeping();
     QVERIFY(a.events->waitFor(NetEvent::USER_EXIT_ROOM));
     QCOMPARE(a.events->last(NetEvent::USER_EXIT_ROOM).user.name, name);
     QCOMPARE(a.events->last(NetEvent::USER_EXIT_ROOM).room.name, QString("m-gone"));
