@@ -25,7 +25,9 @@
 #include "game/managers/SoundsManager.h"
 #include "game/objects/map/MapHooks.h"
 #include "game/objects/tank/TankLinks.h"
+#include "game/ui/GameUI.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/menumap/ButtonsLayer.h"
 #include "game/ui/hud/HudLinks.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
@@ -87,7 +89,15 @@ void Root::setAssets(kf::AssetManager* assets) {
     s_assets = assets;
 }
 
-kf::Sprite* Root::gameUI() const {
+void Root::setSfx(kf::ServerClient* client) {
+    s_sfx = client;
+}
+
+bool Root::isClientConnected() {
+    return clientConnected ? clientConnected() : (s_sfx && s_sfx->isConnected());
+}
+
+GameUI* Root::gameUI() const {
     return m_uiManager ? m_uiManager->gameUI() : nullptr;
 }
 
@@ -257,13 +267,18 @@ void Root::onSleep(kf::Event&) {
 
 void Root::onWake(kf::Event&) {
     const bool udp = s_sfx && s_sfx->isUdpReady();
-    const bool connected = clientConnected ? clientConnected() : (s_sfx && s_sfx->isConnected());
+    const bool connected = isClientConnected();
     log(this, "Game Woke Up !! UDP:", udp, "Connection:", connected);
     if (!kf::NetworkInfo::isAvailable() && m_notificationManager)
         m_notificationManager->connectionBubble(BubbleNotifications::CONNECTION_ERROR, {BubbleNotifications::WIFI_ERROR});
     if (!connected) {
-        if (kf::Sprite* ui = gameUI()) {
-            m_uiManager->closeGatesAndEnableMenu();
+        if (GameUI* ui = gameUI()) {
+            // Only in the menu with its tank at rest at the start: in another section, or while a
+            // drive runs, enabled gates would let a second drive start on the same tank.
+            if (m_uiManager->isMenuAtRest()) {
+                ui->buttonsLayer()->enableMenuSection();
+                ui->buttonsLayer()->showGatesClosed();
+            }
             CustomSFXEvent lost(CustomSFXEvent::CONNECTION_LOST);
             ui->dispatchEvent(lost);
         }

@@ -20,6 +20,7 @@ class Sprite;
 } // namespace kf
 class AdsManager;
 class AnalyticsManager;
+class GameUI;
 class NotificationManager;
 class PlayerManager;
 class SocialInterface;
@@ -64,11 +65,13 @@ public:
     // Whether the multiplayer client is connected to the server: the client's own answer unless
     // replaced (tests stand in for a server this way).
     static inline std::function<bool()> clientConnected;
+    // Whether the multiplayer client is connected to the server (clientConnected when set).
+    static bool isClientConnected();
 
     // The UI manager (null until start-up has built it).
     UIManager* uiManager() const { return m_uiManager; }
     // The menu UI root (null while the menu is disposed or not built).
-    kf::Sprite* gameUI() const;
+    GameUI* gameUI() const;
     StateMachine& connectionState() { return m_connectionState; }
     const QHash<QString, QString>& gameText() const { return m_gameText; }
     NotificationManager* notificationManager() const { return m_notificationManager.get(); }
@@ -98,6 +101,8 @@ public:
     // For start-up and tests: make an object the single Root, and set the shared store.
     static void setRoot(Root* root);
     static void setAssets(kf::AssetManager* assets);
+    // The multiplayer client to use (tests; start-up makes one when none is set).
+    static void setSfx(kf::ServerClient* client);
 
 protected:
     UIManager* m_uiManager = nullptr;
