@@ -9,7 +9,13 @@ namespace kf {
 
 namespace {
 constexpr double Unbounded = 1e6;
+// Measured sizes come from real-valued metrics: a text this much over the box still fits.
+constexpr double FitTolerance = 0.01;
+
+int pixelSize(double size) {
+    return std::max(1, int(std::lround(size)));
 }
+} // namespace
 
 TextField::TextField(double width, double height, const QString& text, QObject* parent)
     : DisplayObject(parent), m_text(text), m_size(width, height) {}
@@ -61,16 +67,30 @@ void TextField::setAutoSize(AutoSize mode) {
     relayout();
 }
 
+void TextField::setAutoScale(bool shrinkToFit) {
+    m_autoScale = shrinkToFit;
+    relayout();
+}
+
+void TextField::setMinFontSize(double pixels) {
+    m_minFontSize = pixels;
+    relayout();
+}
+
 void TextField::setSize(const QSizeF& size) {
     m_size = size;
     relayout();
 }
 
-QFont TextField::font() const {
+QFont TextField::fontAt(int pixels) const {
     QFont f(m_fontName);
-    f.setPixelSize(std::max(1, int(std::lround(m_fontSize))));
+    f.setPixelSize(pixels);
     f.setBold(m_bold);
     return f;
+}
+
+QFont TextField::font() const {
+    return fontAt(pixelSize(m_fittedSize));
 }
 
 int TextField::flags() const {
@@ -78,14 +98,34 @@ int TextField::flags() const {
     return int(m_hAlign | m_vAlign) | (wraps ? Qt::TextWordWrap : 0);
 }
 
-QSizeF TextField::textSize() const {
-    const QFontMetricsF metrics(font());
+QSizeF TextField::textSizeAt(int pixels) const {
+    const QFontMetricsF metrics(fontAt(pixels));
     const bool fixedWidth = m_autoSize == AutoSize::None || m_autoSize == AutoSize::Vertical;
     const QRectF box(0, 0, fixedWidth ? m_size.width() : Unbounded, Unbounded);
     return metrics.boundingRect(box, flags(), m_text).size();
 }
 
+QSizeF TextField::textSize() const {
+    return textSizeAt(pixelSize(m_fittedSize));
+}
+
+double TextField::fitFontSize() const {
+    if (!m_autoScale || m_autoSize != AutoSize::None || m_text.isEmpty())
+        return m_fontSize;
+    const int largest = pixelSize(m_fontSize);
+    const int smallest = std::min(largest, pixelSize(m_minFontSize));
+    // Downwards from the full size: a text that fits, the usual case, costs one measurement.
+    for (int pixels = largest; pixels > smallest; --pixels) {
+        const QSizeF needed = textSizeAt(pixels);
+        if (needed.width() <= m_size.width() + FitTolerance &&
+            needed.height() <= m_size.height() + FitTolerance)
+            return pixels == largest ? m_fontSize : pixels;
+    }
+    return smallest;
+}
+
 void TextField::relayout() {
+    m_fittedSize = fitFontSize();
     if (m_autoSize != AutoSize::None) {
         const QSizeF needed = textSize();
         const double w = std::ceil(needed.width());

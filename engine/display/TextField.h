@@ -10,6 +10,12 @@ namespace kf {
 // A box of plain text (never rich text: markup shows as typed). Font family, pixel size, colour
 // and weight; horizontal and vertical alignment inside the box; word wrap; auto-size grows or
 // shrinks the box to fit the text.
+//
+// Auto-scale (shrink to fit) keeps the box and fits the text into it instead: the text is drawn at
+// the largest whole pixel size, from the font size down to the minimum font size, at which it
+// fits the box's width and height (wrapped at the box width when word wrap is on, on one line
+// otherwise). A text that does not fit even at the minimum is drawn at the minimum, clipped to the
+// box. Auto-scale applies to a fixed box only: with an auto-size mode set the box follows the text.
 class TextField : public DisplayObject {
     Q_OBJECT
 public:
@@ -35,10 +41,19 @@ public:
     void setWordWrap(bool wrap);
     AutoSize autoSize() const { return m_autoSize; }
     void setAutoSize(AutoSize mode);
+    bool autoScale() const { return m_autoScale; }
+    void setAutoScale(bool shrinkToFit);
+    // The floor of auto-scale, in pixels (8 unless set).
+    double minFontSize() const { return m_minFontSize; }
+    void setMinFontSize(double pixels);
+    // The pixel size the text is drawn at: the font size, or less where auto-scale shrank it.
+    double fittedFontSize() const { return m_fittedSize; }
     QSizeF size() const { return m_size; }
     void setSize(const QSizeF& size);
-    // The size the text itself takes (wrapped at the box width when wrapping).
+    // The size the text itself takes at the fitted font size (wrapped at the box width when
+    // wrapping).
     QSizeF textSize() const;
+    // The font the text is drawn with (at the fitted size).
     QFont font() const;
 
 protected:
@@ -48,6 +63,9 @@ protected:
 private:
     void relayout();
     int flags() const;
+    QFont fontAt(int pixels) const;
+    QSizeF textSizeAt(int pixels) const;
+    double fitFontSize() const;
 
     QString m_text;
     QString m_fontName = QStringLiteral("sans-serif");
@@ -58,6 +76,9 @@ private:
     Qt::Alignment m_vAlign = Qt::AlignVCenter;
     bool m_wordWrap = true;
     AutoSize m_autoSize = AutoSize::None;
+    bool m_autoScale = false;
+    double m_minFontSize = 8;
+    double m_fittedSize = 12;
     QSizeF m_size;
 };
 

@@ -7,6 +7,9 @@
 #include "engine/net/ServerClient.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/NetworkInfo.h"
+#include "engine/services/NullBackendService.h"
+#include "engine/services/ServiceSettings.h"
+#include "engine/services/UnavailableAdService.h"
 #include "game/core/GATracker.h"
 #include "game/core/ServiceHooks.h"
 #include "game/core/SinglePlayerWiring.h"
@@ -34,6 +37,7 @@
 #include "game/utils/Log.h"
 #include "game/utils/Utils.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -147,7 +151,10 @@ void Root::start(kf::AssetManager* assets) {
     // 2. the white background under everything
     addChildAt(new kf::Quad(kf::Stage::Width, kf::Stage::Height, Qt::white), 0);
 
-    // 3.
+    // 3. the doors to the outside services, with their settings; then the backend statistics
+    const kf::ServiceSettings services = kf::ServiceSettings::load(
+        QDir(kf::AssetManager::assetsRoot()).filePath(QString::fromLatin1(kf::ServiceSettings::FileName)));
+    m_backendService = std::make_shared<kf::NullBackendService>();
     m_playerManager = std::make_unique<PlayerManager>();
 
     // 4. the music starts with the next frame, when the stored setting has been read
@@ -160,8 +167,9 @@ void Root::start(kf::AssetManager* assets) {
     store->removeXml(QStringLiteral("BadWords"));
 
     // 6. analytics
-    GATracker::trackPageView(QStringLiteral("GA_On"));
-    m_analyticsManager = std::make_unique<AnalyticsManager>();
+    GATracker tracker(services.analytics());
+    GATracker::trackPageView(GATracker::ROOT_GA_ON);
+    m_analyticsManager = std::make_unique<AnalyticsManager>(m_backendService, services.backend());
     m_analyticsManager->init();
 
     // 7. the social interface, not started yet
@@ -177,11 +185,12 @@ void Root::start(kf::AssetManager* assets) {
     // 10. - 14.
     SinglePlayerWiring::install();
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
+    ServiceHooks::trackAchievements = [](int type, double num) { AchievementsManager::trackAchievements(type, num); };
     readDataFiles();
 
-    // 15. ads, with the stored profile's social id
-    m_adsManager = std::make_unique<AdsManager>();
-    m_adsManager->initAds(GameData::playerProfile ? GameData::playerProfile->socialID() : QString());
+    // 15. ads, for this installation's own id (not the social id); no ad network on a desktop
+    m_adsManager = std::make_unique<AdsManager>(std::make_unique<kf::UnavailableAdService>(), services.ads());
+    m_adsManager->initAds();
 
     // 16. the UI: built before it is known as Root's UI manager
     m_ownedUIManager = std::make_unique<UIManager>();
