@@ -15,7 +15,6 @@
 namespace {
 constexpr double kPressedScale = 0.97;
 constexpr double kPressSeconds = 0.1;
-constexpr double kSmallestDescSize = 12;
 
 kf::TextField* cardText(double w, double h, double size, bool bold) {
     auto* field = new kf::TextField(w, h);
@@ -39,6 +38,7 @@ MatchBox::MatchBox(kf::AssetManager* store, QObject* parentList) : kf::Sprite(pa
     addChild(m_title);
     m_desc = cardText(DESC_WIDTH, DESC_HEIGHT, DESC_SIZE, false);
     m_desc->setWordWrap(true);
+    m_desc->setAutoScale(true);
     m_desc->setPosition(-135, 66);
     addChild(m_desc);
     addEventListener(kf::TouchEvent::TOUCH, this, &MatchBox::onTouch);
@@ -69,10 +69,6 @@ void MatchBox::setType(const QString& kind, quint32 matchTypeID) {
     }
     m_title->setText(type->title);
     m_desc->setText(type->desc);
-    m_desc->setFontSize(DESC_SIZE);
-    // The description shrinks until it fits its box.
-    while (m_desc->fontSize() > kSmallestDescSize && m_desc->textSize().height() > DESC_HEIGHT)
-        m_desc->setFontSize(m_desc->fontSize() - 1);
     if (m_icon)
         m_icon->removeFromParent(true);
     if (m_preview)

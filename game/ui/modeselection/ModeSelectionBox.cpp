@@ -149,7 +149,7 @@ void ModeSelectionBox::onCardTriggered(kf::Event& event) {
     }
     if (Root* root = Root::root())
         if (AnalyticsManager* analytics = root->analyticsManager())
-            analytics->logEvent(QStringLiteral("MatchSelection"),
+            analytics->logEvent(AnalyticsManager::MATCH_SELECTION,
                                 {{QStringLiteral("matchType"), Utils::getMatchName(type).value_or(QString())}});
 }
 
@@ -171,6 +171,6 @@ void ModeSelectionBox::sendInvitation(quint32 matchType) {
     m_challengeSent.roomNameToJoin = m_roomName;
     if (Root* root = Root::root())
         root->dispatchEvent(m_challengeSent);
-    GATracker::trackButtonTaps(QStringLiteral("catMatchSelection"), QStringLiteral("eventBtnTap"),
+    GATracker::trackButtonTaps(GATracker::CAT_MATCH_SELECTION, GATracker::EVENT_BTN_TAP,
                                QStringLiteral("CHALLENGE_SEND_FOR_MATCH"), int(matchType));
 }

@@ -44,22 +44,19 @@
 #include "game/utils/Utils.h"
 
 namespace {
-const QString kMenuCategory = QStringLiteral("catMenuScreen");
-const QString kTapAction = QStringLiteral("eventBtnTap");
-const QString kMenuButtonEvent = QStringLiteral("MenuButtonClicked");
 const QString kFeedbackBtn = QStringLiteral("feedbackBtn");
 const QString kOrText = QStringLiteral("ortxt");
 const QString kOkGuest = QStringLiteral("okGuestLogin");
 const QString kMapFolder = QStringLiteral("assets/mapcontent");
 
 void reportTap(const QString& label) {
-    GATracker::trackButtonTaps(kMenuCategory, kTapAction, label);
+    GATracker::trackButtonTaps(GATracker::CAT_MENU_SCREEN, GATracker::EVENT_BTN_TAP, label);
 }
 
 void logMenuButton(const QString& value) {
     if (Root* root = Root::root())
         if (AnalyticsManager* analytics = root->analyticsManager())
-            analytics->logEvent(kMenuButtonEvent, {{QStringLiteral("buttonName"), value}});
+            analytics->logEvent(AnalyticsManager::MENU_BUTTON_CLICKED, {{QStringLiteral("buttonName"), value}});
 }
 
 void bubble(const QString& kind, const QString& code = {}) {
@@ -168,7 +165,7 @@ void MenuSection::entrySteps() {
     wireListeners();
     if (m_enteredFromSinglePlayer)
         PracticeManager::checkForPracticeCheckpoint();
-    GATracker::trackPageView(QStringLiteral("viewMenuSection"));
+    GATracker::trackPageView(GATracker::VIEW_MENU_SECTION);
 }
 
 void MenuSection::wireListeners() {
