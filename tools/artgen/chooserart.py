@@ -43,9 +43,10 @@ def info_box():
     w, h = 336, 420
     seed(5)
     body = shadow(w / 2 + 4, h - 8, w / 2 - 14, 10)
-    body += shape(rounded(4, 4, w - 10, h - 16, 22, 5), PAPER, 3)
+    body += shape(rounded(4, 4, w - 8, h - 16, 22, 5), PAPER, 3)
     body += shape(rounded(16, 26, w - 34, 170, 12, 4), SAND_L, 2.2, SAND_D)
-    body += shape(rounded(16, 210, w - 34, h - 236, 14, 4), PAPER_LIGHT, 2, SAND_D)
+    # The description's box runs from 33 to 323 (the card's -135 to 155): the panel holds it.
+    body += shape(rounded(14, 210, w - 24, h - 236, 14, 4), PAPER_LIGHT, 2, SAND_D)
     body += sketch_top(8, 6, w - 16)
     body += hatch(w - 86, h - 36, w - 26, h - 26)
     return svg(w, h, body)

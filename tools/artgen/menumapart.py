@@ -701,17 +701,18 @@ def add_opponent():
 
 
 def barrier(opened):
-    # The hinge is the picture's point (0..12, 91): the arm hangs down across the road when closed
-    # and stands up when open.
-    w, h = 40, 236
+    # The hinge is the picture's point (48, 91), 48 right of the place (512, 1231.35), clear of the
+    # tank that waits at the second gate: the arm hangs down across the road when closed and stands
+    # up when open.
+    w, h = 64, 236
     seed(7 if opened else 8)
-    body = shadow(14, 100, 14, 4)
-    body += shape(rect_pts(5, 84, 16, 22), STEEL, 2.5)
+    body = shadow(50, 100, 14, 4)
+    body += shape(rect_pts(40, 84, 16, 22), STEEL, 2.5)
     if opened:
-        body += boom(13, 91, 15, 8, 9)
+        body += boom(48, 91, 50, 8, 9)
     else:
-        body += boom(13, 91, 15, 226, 9)
-    body += circle(13, 91, 6, STEEL_D, INK, 2)
+        body += boom(48, 91, 50, 226, 9)
+    body += circle(48, 91, 6, STEEL_D, INK, 2)
     return svg(w, h, body)
 
 
