@@ -105,13 +105,7 @@ void UIManager::updateUICamera() {
     if (!ui || m_isHidden || m_stopUIUpdate)
         return;
     ui->buttonsLayer()->setPosition(ui->sections->x(), ui->sections->y());
-    Tank* tank = ui->playerTank;
-    m_tankVelocity.Initialise((tank->x() - m_lastTankX) / FRAME_TIME, (tank->y() - m_lastTankY) / FRAME_TIME);
-    m_lastTankX = tank->x();
-    m_lastTankY = tank->y();
-    const double angle = m_tankVelocity.ToAngle();
-    tank->moveTankTo(angle);
-    tank->moveTurretTo(angle);
+    turnToMotion(ui->playerTank, m_lastTankX, m_lastTankY, m_tankVelocity);
     if (m_camera)
         m_camera->update();
 }
@@ -120,11 +114,14 @@ void UIManager::dummyUpdate() {
     GameUI* ui = m_gameUI;
     if (!ui || m_stopDummyUpdate)
         return;
-    Tank* tank = ui->dummyTank;
-    m_dummyVelocity.Initialise((tank->x() - m_lastDummyX) / FRAME_TIME, (tank->y() - m_lastDummyY) / FRAME_TIME);
-    m_lastDummyX = tank->x();
-    m_lastDummyY = tank->y();
-    const double angle = m_dummyVelocity.ToAngle();
+    turnToMotion(ui->dummyTank, m_lastDummyX, m_lastDummyY, m_dummyVelocity);
+}
+
+void UIManager::turnToMotion(Tank* tank, double& lastX, double& lastY, Vector2d& velocity) {
+    velocity.Initialise((tank->x() - lastX) / FRAME_TIME, (tank->y() - lastY) / FRAME_TIME);
+    lastX = tank->x();
+    lastY = tank->y();
+    const double angle = velocity.ToAngle();
     tank->moveTankTo(angle);
     tank->moveTurretTo(angle);
 }

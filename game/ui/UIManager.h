@@ -16,6 +16,7 @@ class Camera;
 }
 class IState;
 class MenuSection;
+class Tank;
 
 // The menu user interface: the UI state machine (the sections of the game), the menu map (GameUI)
 // and its camera. Made once at start-up and kept for the run; the map inside it is destroyed when
@@ -77,6 +78,9 @@ public:
 private:
     void buildMap();
     void destroyMap();
+    // Turns hull and turret to the direction of the motion since (lastX, lastY), and records the
+    // new place; `velocity` is the one vector kept for it.
+    static void turnToMotion(Tank* tank, double& lastX, double& lastY, Vector2d& velocity);
     void releaseMapTextures();
 
     StateMachine m_uiMachine;

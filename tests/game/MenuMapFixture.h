@@ -36,7 +36,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
+
+// The smallest difference of two angles in radians.
+inline double angleBetween(double a, double b) {
+    double d = std::fmod(a - b, 2 * M_PI);
+    if (d > M_PI)
+        d -= 2 * M_PI;
+    if (d < -M_PI)
+        d += 2 * M_PI;
+    return std::abs(d);
+}
 
 // A stand-in for a pop-up of a later part (login screen, guest entry, rate offer): it counts how
 // often it was shown and hidden, and can hold named buttons.

@@ -18,10 +18,7 @@ ICON = 90
 
 
 def write(name, text):
-    path = os.path.join(ROOT, name + ".svg")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as fh:
-        fh.write(text)
+    write_svg(ROOT, name, text)
 
 
 def title_bar():

@@ -717,10 +717,7 @@ def barrier(opened):
 
 
 def write(name, text):
-    path = os.path.join(ROOT, name + ".svg")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as fh:
-        fh.write(text)
+    write_svg(ROOT, name, text)
 
 
 def check_roads():

@@ -4,6 +4,7 @@ Every function returns SVG text. Coordinates are floats; outlines are hand-drawn
 curves with small seeded offsets), so the same script always writes the same files.
 """
 import math
+import os
 import random
 
 INK = "#2437AA"
@@ -160,6 +161,14 @@ def svg(w, h, body, view=None):
     defs = SHADOW_DEFS if "url(#sh)" in body else ""
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
             'viewBox="%s %s %s %s">\n%s%s</svg>\n' % (w, h, f(vb[0]), f(vb[1]), f(vb[2]), f(vb[3]), defs, body))
+
+
+def write_svg(root, name, text):
+    """Writes root/<name>.svg, making its folders."""
+    path = os.path.join(root, name + ".svg")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as fh:
+        fh.write(text)
 
 
 # ------------------------------------------------------------------ lettering drawn as strokes

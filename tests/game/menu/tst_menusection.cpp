@@ -31,15 +31,6 @@ using Place = MenuSection::Place;
 Q_DECLARE_METATYPE(MenuSection::Place)
 
 namespace {
-double angleBetween(double a, double b) {
-    double d = std::fmod(a - b, 2 * M_PI);
-    if (d > M_PI)
-        d -= 2 * M_PI;
-    if (d < -M_PI)
-        d += 2 * M_PI;
-    return std::abs(d);
-}
-
 bool near(const QPointF& a, const QPointF& b, double tolerance = 0.5) {
     return QLineF(a, b).length() < tolerance;
 }

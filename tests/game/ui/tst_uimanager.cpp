@@ -23,15 +23,6 @@
 #include <numbers>
 
 namespace {
-double angleBetween(double a, double b) {
-    double d = std::fmod(a - b, 2 * std::numbers::pi);
-    if (d > std::numbers::pi)
-        d -= 2 * std::numbers::pi;
-    if (d < -std::numbers::pi)
-        d += 2 * std::numbers::pi;
-    return std::abs(d);
-}
-
 bool isGrey(const QColor& c) {
     return qAbs(c.red() - c.green()) <= 3 && qAbs(c.green() - c.blue()) <= 3;
 }

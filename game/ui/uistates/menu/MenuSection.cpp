@@ -546,30 +546,24 @@ void MenuSection::onLobbyEntered(kf::Event&) {
 
 void MenuSection::onLoginError(kf::Event&) {
     setLoginButtonsByLoginState();
-    gameUI()->updateConnectionBoard();
-    releaseCamera();
     log(this, "Login Error");
-    if (m_place == Place::FirstGate) {
-        endGateWait();
-        driveBackToStart();
-    }
+    failedAtGate();
 }
 
 void MenuSection::onUdpError(kf::Event&) {
     setLoginButtonsByLoginState();
-    gameUI()->updateConnectionBoard();
-    releaseCamera();
     log(this, "UDP Error");
-    if (m_place == Place::FirstGate) {
-        endGateWait();
-        driveBackToStart();
-    }
+    failedAtGate();
 }
 
 void MenuSection::onConnectionErrorAtGate(kf::Event&) {
+    log(this, "Connection error at gate", m_place == Place::FirstGate, m_place == Place::SecondGate);
+    failedAtGate();
+}
+
+void MenuSection::failedAtGate() {
     releaseCamera();
     gameUI()->updateConnectionBoard();
-    log(this, "Connection error at gate", m_place == Place::FirstGate, m_place == Place::SecondGate);
     if (m_place == Place::FirstGate) {
         endGateWait();
         driveBackToStart();

@@ -96,6 +96,8 @@ private:
     void onUdpError(kf::Event& event);
     void onConnectionErrorAtGate(kf::Event& event);
     void onConnectionLost(kf::Event& event);
+    // A failure of the login chain: the camera released and, at the first gate, back to the start.
+    void failedAtGate();
     void onChallengeReceived(kf::Event& event);
     void onFbLoggedIn(kf::Event& event);
     void onShowTutorial(kf::Event& event);
