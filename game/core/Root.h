@@ -3,6 +3,7 @@
 #include "engine/anim/FrameClock.h"
 #include "engine/display/Sprite.h"
 #include "game/fsm/StateMachine.h"
+#include "game/ui/GameUI.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -21,7 +22,6 @@ class Sprite;
 } // namespace kf
 class AdsManager;
 class AnalyticsManager;
-class GameUI;
 class NotificationManager;
 class PlayerManager;
 class SocialInterface;

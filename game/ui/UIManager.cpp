@@ -7,6 +7,7 @@
 #include "game/data/PopUps.h"
 #include "game/data/UIStates.h"
 #include "game/managers/PopUpManager.h"
+#include "game/states/NotConnectedState.h"
 #include "game/objects/tank/Tank.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/menumap/ButtonsLayer.h"
@@ -26,6 +27,12 @@ UIManager::UIManager() {
         Root* root = Root::root();
         if (GameUI* ui = root && root->uiManager() ? root->uiManager()->gameUI() : nullptr)
             ui->fadeOutLayer();
+    };
+    // Entering "notConnectedState" refreshes the board of whichever map exists.
+    NotConnectedState::updateConnectionBoard = [] {
+        Root* root = Root::root();
+        if (GameUI* ui = root ? root->gameUI() : nullptr)
+            ui->updateConnectionBoard();
     };
     buildMap();
     PopUpManager::initPopUp(PopUps::LOGIN_SCREEN);

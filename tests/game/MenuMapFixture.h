@@ -91,9 +91,9 @@ public:
     kf::RecordingAnalyticsClient* analytics = nullptr;
     QHash<QString, QPointer<StandInPopUp>> standIns;
 
-    // Ids of pop-ups of later parts that get a stand-in maker before start-up.
-    void start(QObject* owner, const QStringList& standInIds = {PopUps::LOGIN_SCREEN, PopUps::GUEST_LOGIN_SCREEN,
-                                                               PopUps::RATE_APP_POPUP, PopUps::FEEDBACK_POPUP}) {
+    // Ids of pop-ups that get a stand-in maker once start-up has registered the real ones.
+    void start(QObject* owner, const QStringList& standInIds = {PopUps::GUEST_LOGIN_SCREEN, PopUps::RATE_APP_POPUP,
+                                                               PopUps::FEEDBACK_POPUP}) {
         kf::LocalStore::setFolder(data.path());
         kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
         kf::Application::setClock([this] { return ms; });
@@ -115,13 +115,13 @@ public:
         root = new Root;
         stage->addChild(root);
         root->setFrameClock(clock);
+        root->start(store.get());
         for (const QString& id : standInIds)
             PopUpManager::registerPopUp(id, [this, id](const QVariantMap&) {
                 auto* popup = new StandInPopUp(id);
                 standIns.insert(id, popup);
                 return popup;
             });
-        root->start(store.get());
         analytics = new kf::RecordingAnalyticsClient;
         GATracker tracker(analytics);
     }

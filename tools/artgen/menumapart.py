@@ -4,7 +4,8 @@
 Writes art/mapcontent/: the five map tiles (loose pictures read by file name: "Multiplayer.png"
 2560 x 700 at (0, 0), "UserDetails.png" 1280 x 780 below it, "Menu.png" 1280 x 720 below that,
 "extra1.png" 1280 x 780 right of "UserDetails" and "Garage.png" 1280 x 720 right of "Menu"), and
-the gates, lamps, barrier and buttons that the buttons layer places on the map. Run from the
+the gates, lamps, barrier and buttons that the buttons layer places on the map (the social-login
+button "Fb_Login" is the shared one of art/permcontent). Run from the
 repository top:
     python3 tools/artgen/menumapart.py
 
@@ -634,11 +635,7 @@ def wide_button(w, h, fill, light, dark, badge=None):
     body += shape(rounded(4, 3, w - 9, h - 10, (h - 10) / 2, 5), fill, 3)
     body += line([(16, 9), (w / 2, 7), (w - 24, 9)], light, 2.5, 0.85)
     body += line([(18, h - 12), (w - 18, h - 12)], dark, 2.2)
-    if badge == "f":
-        body += shape(rounded(10, 10, 30, 30, 7), INK, 2)
-        body += line([(29, 16), (25, 15), (22, 18), (22, 37)], PAPER_LIGHT, 3.4, 1, 0.2)
-        body += line([(18, 25), (28, 25)], PAPER_LIGHT, 3.4, 1, 0.2)
-    elif badge == "guest":
+    if badge == "guest":
         body += circle(25, 20, 7, PAPER_LIGHT, INK, 2)
         body += shape([(13, 38), (15, 30), (25, 27), (35, 30), (37, 38)], PAPER_LIGHT, 2)
     return svg(w, h, body)
@@ -745,7 +742,7 @@ def main():
         import re
         placed = [("multiplayer_btn/01", 68.7, 1595), ("practice_btn/01", 595, 1495), ("garage_btn/01", 965.7, 1769.65),
                   ("first_bar_01", 512, 1231.35 - 91), ("NotConnected", 397 - 12.5, 1621 - 12.5),
-                  ("Fb_Login", 382 - 145, 1040 - 28), ("EnterGuest", 360.7 - 145, 1170 - 28),
+                  ("EnterGuest", 360.7 - 145, 1170 - 28),
                   ("Home_btn", 105 - 32, 650 - 39), ("Garage_btn", 1110 - 32, 625 - 39),
                   ("Achievements/Achievement_btn", 58 - 32, 161 - 39), ("AddOpponent_btn", 808 - 61.5, 312 - 42),
                   ("Home_btn", 1366.05 - 32.5, 1675.45 - 39)]
@@ -774,7 +771,7 @@ def main():
         write("first_bar_" + suffix, barrier(opened))
     write("Connected", lamp(GREEN, GREEN_D))
     write("NotConnected", lamp(BRICK, BRICK_D))
-    write("Fb_Login", wide_button(290, 56, PAPER_LIGHT, "#FFFFFF", SAND_D, "f"))
+    # "Fb_Login" is the shared social-login button of art/permcontent.
     write("EnterGuest", wide_button(290, 56, SAND, PAPER_LIGHT, SAND_D, "guest"))
     write("Home_btn", round_button(65, 78, OLIVE, OLIVE_L, OLIVE_D, home_glyph))
     write("Back_btn", round_button(65, 78, OLIVE, OLIVE_L, OLIVE_D, back_glyph))

@@ -100,7 +100,10 @@ void ButtonsLayer::initMenuSectionButtons() {
     addButton(kFeedbackBtn, QStringLiteral("feedback_icon"), {876, 1750},
               QPointF(feedback.size().width() / 2, feedback.size().height() / 2));
 
-    kf::Button* facebook = addButton(Constants::BTN_FACEBOOK, QStringLiteral("Fb_Login"), {382, 1040}, QPointF(145, 28));
+    // The social-login picture is shared with the login screen: centred on its place.
+    const kf::Texture social = m_store ? m_store->getTexture(QStringLiteral("Fb_Login")) : kf::Texture();
+    kf::Button* facebook = addButton(Constants::BTN_FACEBOOK, QStringLiteral("Fb_Login"), {382, 1040},
+                                     QPointF(social.size().width() / 2, social.size().height() / 2));
     facebook->setAlphaWhenDisabled(kf::Button::AlphaWhenDisabled);
     facebook->setText(gameText(QStringLiteral("AS_FB")));
     kf::TextField* fbLabel = facebook->textField();

@@ -1,5 +1,7 @@
 // The single-player game end to end, in one process on a manual frame clock and a manual
-// millisecond clock: start-up, the menu map's single-player gate and the chooser's PRACTICE run
+// millisecond clock: start-up of a returning player (onboarding done) who plays offline and
+// passes the first-start login screen with a name, the menu map's single-player gate and the
+// chooser's PRACTICE run
 // under scripted stick input, then INFILTRATION through the level selection, the objectives card, a scripted drive to the exit,
 // the result with its stars and Home back to the menu; then levels 1 to 5 played through by a
 // scripted driver, each to at least one star.
@@ -38,7 +40,9 @@
 #include "game/ui/menumap/ButtonsLayer.h"
 #include "game/ui/modeselection/MatchBox.h"
 #include "game/ui/modeselection/ModeSelectionBox.h"
+#include "game/ui/login/LoginScreen.h"
 #include "game/ui/tutorial/TutorialPopUp.h"
+#include "engine/ui/TextInput.h"
 #include "game/ui/uistates/menu/MenuSection.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerScreen.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
@@ -178,6 +182,23 @@ class TestSinglePlayerRun : public QObject {
         return result() != nullptr;
     }
 
+    // Offline, a name and "ENTER": the player enters as a guest and the screen ends (it tries the
+    // server, which without a network only shows its bubble).
+    void passTheLoginScreen() {
+        auto* login = qobject_cast<LoginScreen*>(PopUpManager::popUp(PopUps::LOGIN_SCREEN));
+        QVERIFY(login && login->visible());
+        save(QStringLiteral("e2e_menu_login.png"));
+        kf::NetworkInfo::setForcedAnswer(false);
+        login->nameField()->setText(QStringLiteral("Tester"));
+        tap(login->enterButton());
+        run(1.5);
+        QVERIFY(!PopUpManager::popUp(PopUps::LOGIN_SCREEN));
+        QVERIFY(GameData::isGameStarted);
+        QVERIFY(!PopUpManager::popUp(PopUps::TUTORIAL_POPUP)); // the onboarding is done
+        run(3.5); // the bubble goes
+        kf::NetworkInfo::setForcedAnswer(true);
+    }
+
     // Waits until the menu map stands again after a run (it is rebuilt behind the loading pop-up)
     // and closes the onboarding page that the return may open, as a player does.
     void backInTheMenu() {
@@ -231,6 +252,11 @@ class TestSinglePlayerRun : public QObject {
 private slots:
     void initTestCase() {
         kf::LocalStore::setFolder(m_data.path());
+        // A returning player: the onboarding was done in an earlier run.
+        QFile store(m_data.filePath(QStringLiteral("kestrelObject.json")));
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write(R"({"practiceObjective": 3})");
+        store.close();
         kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
         kf::Application::setClock([this] { return m_ms; });
         kf::NetworkInfo::setForcedAnswer(true);
@@ -247,8 +273,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_game->root()->isStarted(), 20000);
         run(0.5);
         QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE);
-        run(1.0); // the map comes in and the tank spawns at the start
+        run(2.0); // the map comes in, the tank spawns at the start, the login screen comes
         QVERIFY(ui()->gameUI());
+        passTheLoginScreen();
         save(QStringLiteral("e2e_menu_start.png"));
     }
 

@@ -217,7 +217,10 @@ private slots:
         // An earlier case left for a run and came back: the map is rebuilt behind the loader.
         QTRY_VERIFY_WITH_TIMEOUT(root()->gameUI() && !ui->menuSection()->isLoadingMap(), 10000);
         run(1.0); // the map has come in
-        // The practice checkpoint of the return opened the onboarding page; it is done here.
+        // The first-start login screen and the onboarding page came up with the map; both are
+        // done with here.
+        PopUpManager::destroyPopUp(PopUps::LOGIN_SCREEN);
+        GameData::isGameStarted = true;
         PopUpManager::destroyPopUp(PopUps::TUTORIAL_POPUP);
         GameData::showNotifications = true;
         PracticeManager::setCurrentObjective(PracticeManager::TOTAL_OBJECTIVES);

@@ -88,15 +88,18 @@ private slots:
         // Start-up entered the menu with the map hidden: it is shown, and 0.5 s later the tank
         // spawns and the first-start login pop-up comes up.
         QVERIFY(!f.ui()->isHidden());
+        PopUp* login = PopUpManager::popUp(PopUps::LOGIN_SCREEN); // made, hidden, by the UI manager
+        QVERIFY(login && !login->visible());
         f.run(0.4);
         QVERIFY(f.map()->playerTank->tankStates().current.isEmpty());
-        QVERIFY(!f.standIn(PopUps::LOGIN_SCREEN) || f.standIn(PopUps::LOGIN_SCREEN)->shown == 0);
+        QVERIFY(!login->visible());
         f.run(0.2);
         QCOMPARE(f.map()->playerTank->tankStates().current, QStringLiteral("spawnState"));
-        QVERIFY(f.standIn(PopUps::LOGIN_SCREEN));
-        QCOMPARE(f.standIn(PopUps::LOGIN_SCREEN)->shown, 1);
+        QVERIFY(login->visible());
         f.run(1.5);
         QCOMPARE(f.map()->playerTank->tankStates().current, QStringLiteral("idleState"));
+        f.save(QStringLiteral("menu_start_login.png"));
+        PopUpManager::destroyPopUp(PopUps::LOGIN_SCREEN);
         f.save(QStringLiteral("menu_start.png"));
     }
 
@@ -538,6 +541,7 @@ private slots:
         f.run(1.5);
         QVERIFY(f.map()->isGreyedOut());
         f.save(QStringLiteral("menu_tutorial_step1_greyout.png"));
+        QVERIFY(GameData::showNotifications);
         // Only the single-player gate takes touches, and the chooser offers only practice.
         f.tapButton(Constants::BTN_MULTIPLAYER_CLOSED);
         f.run(0.1);
@@ -553,6 +557,12 @@ private slots:
         f.save(QStringLiteral("menu_chooser_practice_only.png"));
         f.tap(card(Constants::MATCH_INFILTRATE));
         QVERIFY(!PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
+        // A tutorial destroyed while up (not hidden) gives the bubbles back.
+        PracticeManager::checkForPracticeCheckpoint();
+        QVERIFY(PopUpManager::popUp(PopUps::TUTORIAL_POPUP));
+        QVERIFY(!GameData::showNotifications);
+        PopUpManager::destroyPopUp(PopUps::TUTORIAL_POPUP);
+        QVERIFY(GameData::showNotifications);
         PracticeManager::setCurrentObjective(PracticeManager::TOTAL_OBJECTIVES);
     }
 

@@ -274,7 +274,7 @@ private slots:
         for (const QString& name : UIManager::mapTextures())
             QVERIFY2(Root::assets()->getTexture(name).isNull(), qPrintable(name));
         QVERIFY(!Root::assets()->hasTextureAtlas(UIManager::MAP_ATLAS));
-        QVERIFY(Root::assets()->getTexture(QStringLiteral("Fb_Login")).isNull());
+        QVERIFY(Root::assets()->getTexture(QStringLiteral("EnterGuest")).isNull());
         QVERIFY(!Root::assets()->getTexture(QStringLiteral("BlueEffect")).isNull()); // not the map's
         f.run(4);
         QCOMPARE(arrived, 0); // the drive on the old tank was cancelled with it
