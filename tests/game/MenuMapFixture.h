@@ -92,8 +92,7 @@ public:
     QHash<QString, QPointer<StandInPopUp>> standIns;
 
     // Ids of pop-ups that get a stand-in maker once start-up has registered the real ones.
-    void start(QObject* owner, const QStringList& standInIds = {PopUps::GUEST_LOGIN_SCREEN, PopUps::RATE_APP_POPUP,
-                                                               PopUps::FEEDBACK_POPUP}) {
+    void start(QObject* owner, const QStringList& standInIds = {PopUps::RATE_APP_POPUP, PopUps::FEEDBACK_POPUP}) {
         kf::LocalStore::setFolder(data.path());
         kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
         kf::Application::setClock([this] { return ms; });
@@ -124,6 +123,9 @@ public:
             });
         analytics = new kf::RecordingAnalyticsClient;
         GATracker tracker(analytics);
+        m_udpReady = ServiceHooks::isUdpReady;
+        m_ownUserObject = ServiceHooks::ownUserObject;
+        m_sendUserObject = ServiceHooks::sendUserObject;
     }
 
     void frame() {
@@ -184,9 +186,9 @@ public:
         GameData::isGameStarted = true;
         GameData::showNotifications = true;
         GameData::challengeStack.clear();
-        ServiceHooks::isUdpReady = {};
-        ServiceHooks::ownUserObject = {};
-        ServiceHooks::sendUserObject = {};
+        ServiceHooks::isUdpReady = m_udpReady;
+        ServiceHooks::ownUserObject = m_ownUserObject;
+        ServiceHooks::sendUserObject = m_sendUserObject;
         Root::clientConnected = {};
         ConnectionManager::setIsConnectionInProgress(false);
         kf::NetworkInfo::setForcedAnswer(true);
@@ -208,4 +210,10 @@ public:
     }
     QString bubble() const { return root->notificationManager()->activeSubType(); }
     StandInPopUp* standIn(const QString& id) const { return standIns.value(id).data(); }
+
+private:
+    // The hooks start-up installed, put back before each case.
+    std::function<bool()> m_udpReady;
+    std::function<std::optional<QVariantMap>()> m_ownUserObject;
+    std::function<void(const QVariantMap&)> m_sendUserObject;
 };

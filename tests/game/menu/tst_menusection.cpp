@@ -9,7 +9,9 @@
 #include "engine/camera/Camera.h"
 #include "engine/display/Image.h"
 #include "engine/display/TextField.h"
+#include "engine/net/NetEvent.h"
 #include "engine/net/NetInvitation.h"
+#include "engine/net/ServerClient.h"
 #include "game/core/SocialInterface.h"
 #include "game/data/Constants.h"
 #include "game/data/GameSound.h"
@@ -18,10 +20,14 @@
 #include "game/events/GameEvent.h"
 #include "game/events/GamePlayEvent.h"
 #include "game/ui/levelselection/LevelSelectionPopUp.h"
+#include "game/ui/login/GuestLogin.h"
 #include "game/ui/modeselection/MatchBox.h"
 #include "game/ui/modeselection/ModeSelectionBox.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/tutorial/TutorialPopUp.h"
+
+#include "server/GameServer.h"
+#include "server/ServerLog.h"
 
 #include <QtTest>
 
@@ -39,6 +45,25 @@ bool near(const QPointF& a, const QPointF& b, double tolerance = 0.5) {
 class TestMenuSection : public QObject {
     Q_OBJECT
     MenuMapFixture f;
+
+    // A client of the test server, logged in.
+    static bool signIn(kf::ServerClient& client, quint16 port) {
+        bool connected = false, loggedIn = false;
+        client.addEventListener(kf::NetEvent::CONNECTION, [&connected](kf::Event&) { connected = true; });
+        client.addEventListener(kf::NetEvent::LOGIN, [&loggedIn](kf::Event&) { loggedIn = true; });
+        kf::ClientConfig config;
+        config.ip = QStringLiteral("127.0.0.1");
+        config.port = port;
+        client.setConfig(config);
+        client.connectToServer();
+        if (!QTest::qWaitFor([&] { return connected; }, 5000))
+            return false;
+        client.login(QStringLiteral("GameZone"));
+        const bool ok = QTest::qWaitFor([&] { return loggedIn; }, 5000);
+        client.removeEventListeners(kf::NetEvent::CONNECTION);
+        client.removeEventListeners(kf::NetEvent::LOGIN);
+        return ok;
+    }
 
     void raise(const QString& type) {
         CustomSFXEvent event(type);
@@ -237,7 +262,7 @@ private slots:
             return;
         if (place == Place::SecondGate) {
             f.tapButton(Constants::BTN_GUEST_LOGIN);
-            QVERIFY(f.standIn(PopUps::GUEST_LOGIN_SCREEN));
+            QVERIFY(PopUpManager::popUp(PopUps::GUEST_LOGIN_SCREEN));
         }
         const QPointF before = f.tankPos();
         if (event == CustomSFXEvent::LOBBY_ENTERED)
@@ -260,9 +285,9 @@ private slots:
         QCOMPARE(f.menu()->place(), Place::None);
         QVERIFY(f.menu()->isDriving());
         QVERIFY(!f.ui()->stopUIUpdate());
-        if (place == Place::SecondGate)
-            QVERIFY(f.standIn(PopUps::GUEST_LOGIN_SCREEN)->hidden > 0);
         f.run(MenuSection::BACK_TO_START);
+        if (place == Place::SecondGate)
+            QVERIFY(!PopUpManager::popUp(PopUps::GUEST_LOGIN_SCREEN)); // hidden, then closed
         QCOMPARE(f.menu()->place(), Place::Start);
         QVERIFY(near(f.tankPos(), UIData::playerStartPos));
         QVERIFY(f.layer()->touchable());
@@ -286,32 +311,55 @@ private slots:
         QVERIFY(f.standIn(PopUps::FEEDBACK_POPUP) && f.standIn(PopUps::FEEDBACK_POPUP)->shown == 1);
         PopUpManager::destroyPopUp(PopUps::FEEDBACK_POPUP);
 
-        // The guest entry: "PROCEED" marks the player a guest in "uo" and drives on to the lobby.
-        Root::clientConnected = [] { return true; };
-        QVariantMap sent;
-        ServiceHooks::ownUserObject = [] { return std::optional<QVariantMap>(QVariantMap{{QStringLiteral("udn"), "Guest"}}); };
-        ServiceHooks::sendUserObject = [&sent](const QVariantMap& uo) { sent = uo; };
+        // The guest entry, with the player connected to the real server: "CANCEL" only closes;
+        // "PROCEED" marks the player a guest in "uo" and drives on to the lobby.
+        setServerLogLevel(QStringLiteral("warning"));
+        ServerSettings settings;
+        settings.tcpPort = 0;
+        settings.udpPort = 0;
+        GameServer server(settings);
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        kf::ServerClient client;
+        int updates = 0;
+        client.addEventListener(kf::NetEvent::USER_VARIABLES_UPDATE, [&updates](kf::Event&) { ++updates; });
+        QVERIFY(signIn(client, server.tcpPort()));
+        QPointer<kf::ServerClient> ownClient = Root::sfx();
+        Root::setSfx(&client);
+        kf::proto::DataObject uo, vars;
+        uo.putUtf(Constants::USER_DISPLAY_NAME, QStringLiteral("Guest"));
+        uo.putUtf(Constants::LOGIN_PROFILE, Constants::LOGIN_PROFILE_FB);
+        vars.putObject(Constants::USER_OBJECT, uo);
+        client.setUserVariables(vars);
+        QVERIFY(QTest::qWaitFor([&] { return updates >= 1; }, 5000));
+
         f.tapButton(Constants::BTN_GUEST_LOGIN);
         QCOMPARE(f.taps(QStringLiteral("GUEST_LOGIN_BTN")), 1);
-        StandInPopUp* guest = f.standIn(PopUps::GUEST_LOGIN_SCREEN);
-        QVERIFY(guest && guest->shown == 1);
-        kf::Button* cancel = guest->addNamedButton(QStringLiteral("cancelGuestLogin"));
-        kf::Button* proceed = guest->addNamedButton(QStringLiteral("okGuestLogin"));
-        cancel->dispatchEventWith(kf::Button::TRIGGERED, true);
-        QCOMPARE(guest->hidden, 1);
+        auto* guest = qobject_cast<GuestLogin*>(PopUpManager::popUp(PopUps::GUEST_LOGIN_SCREEN));
+        QVERIFY(guest);
+        f.run(0.4);
+        f.tap(guest->cancelButton());
+        f.run(0.4);
+        QVERIFY(!PopUpManager::popUp(PopUps::GUEST_LOGIN_SCREEN)); // hidden, then closed
         QVERIFY(!f.menu()->isDriving());
         QVERIFY(!GameData::isGuestLoggedIn);
-        proceed->dispatchEventWith(kf::Button::TRIGGERED, true);
-        QCOMPARE(guest->hidden, 2);
+        f.tapButton(Constants::BTN_GUEST_LOGIN);
+        guest = qobject_cast<GuestLogin*>(PopUpManager::popUp(PopUps::GUEST_LOGIN_SCREEN));
+        f.run(0.4);
+        kf::Button* proceed = guest->proceedButton();
+        f.tap(proceed);
         QVERIFY(GameData::isGuestLoggedIn && !GameData::fbIsLoggedIn);
-        QCOMPARE(sent.value(QStringLiteral("lp")).toString(), QStringLiteral("LPG"));
-        QCOMPARE(sent.value(QStringLiteral("udn")).toString(), QStringLiteral("Guest"));
+        QVERIFY(QTest::qWaitFor([&] { return updates >= 2; }, 5000));
+        const kf::proto::DataObject sent = client.mySelf().variables.getObject(Constants::USER_OBJECT);
+        QCOMPARE(sent.getUtf(Constants::LOGIN_PROFILE), Constants::LOGIN_PROFILE_GUEST);
+        QCOMPARE(sent.getUtf(Constants::USER_DISPLAY_NAME), QStringLiteral("Guest"));
+        Root::setSfx(ownClient);
+        client.disconnectFromServer();
         QVERIFY(f.menu()->isDriving());
         QVERIFY(visible(Constants::FIRST_BARRIOR_OPEN)); // the barrier opens for the logged-in player
-        // Neither a second "PROCEED", a social login nor the lobby joined starts another drive.
+        // Neither a social login nor the lobby joined starts another drive.
         f.run(1.0);
         const QPointF along = f.tankPos();
-        proceed->dispatchEventWith(kf::Button::TRIGGERED, true);
         f.root->socialInterface()->dispatchEventWith(CustomSFXEvent::FB_LOGGED_IN);
         raise(CustomSFXEvent::LOBBY_ENTERED);
         f.frame();

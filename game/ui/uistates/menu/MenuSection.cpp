@@ -13,7 +13,6 @@
 #include "engine/net/NetInvitation.h"
 #include "game/core/GATracker.h"
 #include "game/core/Root.h"
-#include "game/core/ServiceHooks.h"
 #include "game/core/SocialInterface.h"
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
@@ -34,6 +33,7 @@
 #include "game/ui/GameUI.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/loading/AssetsLoadingPopUp.h"
+#include "game/ui/login/GuestLogin.h"
 #include "game/ui/menumap/ButtonsLayer.h"
 #include "game/ui/menumap/OptionsFan.h"
 #include "game/ui/modeselection/ModeSelectionBox.h"
@@ -46,7 +46,6 @@
 namespace {
 const QString kFeedbackBtn = QStringLiteral("feedbackBtn");
 const QString kOrText = QStringLiteral("ortxt");
-const QString kOkGuest = QStringLiteral("okGuestLogin");
 const QString kMapFolder = QStringLiteral("assets/mapcontent");
 
 void reportTap(const QString& label) {
@@ -466,20 +465,9 @@ void MenuSection::onGuestTriggered(kf::Event& event) {
     const auto* target = dynamic_cast<kf::DisplayObject*>(event.target());
     const QString name = target ? target->name() : QString();
     auto* guest = PopUpManager::popUp(PopUps::GUEST_LOGIN_SCREEN);
-    if (name == kOkGuest && Root::isClientConnected()) {
-        GameData::fbIsLoggedIn = false;
-        GameData::isGuestLoggedIn = true;
-        if (const std::optional<QVariantMap> own = ServiceHooks::ownUserObject ? ServiceHooks::ownUserObject()
-                                                                              : std::nullopt) {
-            QVariantMap uo = *own;
-            uo.insert(Constants::LOGIN_PROFILE, Constants::LOGIN_PROFILE_GUEST);
-            if (ServiceHooks::sendUserObject)
-                ServiceHooks::sendUserObject(uo);
-        } else {
-            log(this, "no own user variable to mark as a guest");
-        }
+    // "PROCEED" marks the player a guest in "uo"; without a connection it only closes.
+    if (name == GuestLogin::OK_GUEST_LOGIN && GuestLogin::enterAsGuest())
         driveToLobbyBySecondGate();
-    }
     if (guest)
         guest->hide();
 }
