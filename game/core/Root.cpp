@@ -32,9 +32,9 @@
 #include "game/states/States.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/UIManager.h"
-#include "game/ui/menumap/ButtonsLayer.h"
 #include "game/ui/hud/HudLinks.h"
 #include "game/ui/login/LoginScreen.h"
+#include "game/ui/menumap/ButtonsLayer.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/utils/Log.h"
@@ -94,10 +94,6 @@ void Root::setAssets(kf::AssetManager* assets) {
 
 void Root::setSfx(kf::ServerClient* client) {
     s_sfx = client;
-}
-
-bool Root::isClientConnected() {
-    return clientConnected ? clientConnected() : (s_sfx && s_sfx->isConnected());
 }
 
 GameUI* Root::gameUI() const {
@@ -278,7 +274,7 @@ void Root::onSleep(kf::Event&) {
 
 void Root::onWake(kf::Event&) {
     const bool udp = s_sfx && s_sfx->isUdpReady();
-    const bool connected = isClientConnected();
+    const bool connected = clientConnected ? clientConnected() : (s_sfx && s_sfx->isConnected());
     log(this, "Game Woke Up !! UDP:", udp, "Connection:", connected);
     if (!kf::NetworkInfo::isAvailable() && m_notificationManager)
         m_notificationManager->connectionBubble(BubbleNotifications::CONNECTION_ERROR, {BubbleNotifications::WIFI_ERROR});

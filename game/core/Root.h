@@ -66,8 +66,6 @@ public:
     // Whether the multiplayer client is connected to the server: the client's own answer unless
     // replaced (tests stand in for a server this way).
     static inline std::function<bool()> clientConnected;
-    // Whether the multiplayer client is connected to the server (clientConnected when set).
-    static bool isClientConnected();
 
     // The UI manager (null until start-up has built it).
     UIManager* uiManager() const { return m_uiManager; }

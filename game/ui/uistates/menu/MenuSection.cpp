@@ -232,6 +232,8 @@ void MenuSection::update(double) {
 
 void MenuSection::exit() {
     log(this, "Exiting Menu Section");
+    if (m_loadingMap) // left before the map came back: its loader goes with the section
+        PopUpManager::destroyPopUp(PopUps::ASSETS_LOADING_POPUP);
     m_loadingMap = false;
     disconnect(m_mapLoad);
     endGateWait();
