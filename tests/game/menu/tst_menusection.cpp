@@ -29,6 +29,7 @@
 #include "server/GameServer.h"
 #include "server/ServerLog.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
 #include <cmath>
@@ -399,6 +400,43 @@ private slots:
         QCOMPARE(f.menu()->place(), Place::Start);
         QVERIFY(f.layer()->touchable());
         kf::NetworkInfo::setForcedAnswer(true);
+    }
+
+    void noServerReachableComesBack() {
+        // The real login chain against a port where nothing listens: the connection fails, the
+        // chain shows its bubble and raises its event, and the tank drives back.
+        f.freshMenu();
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QTemporaryDir dir;
+        QFile config(dir.filePath(QStringLiteral("server-config.xml")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("<ServerConfig><ip>127.0.0.1</ip><port>%1</port><zone>GameZone</zone>"
+                                    "<udpIp>127.0.0.1</udpIp><udpPort>%1</udpPort></ServerConfig>")
+                         .arg(port)
+                         .toUtf8());
+        config.close();
+        ConnectionManager::setConfigPath(config.fileName());
+        f.tapButton(Constants::BTN_MULTIPLAYER_CLOSED);
+        f.run(MenuSection::TO_FIRST_GATE + 0.05);
+        QCOMPARE(f.menu()->place(), Place::FirstGate);
+        QVERIFY(ConnectionManager::isConnectionInProgress());
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                f.frame();
+                return f.menu()->place() == Place::None;
+            },
+            10000));
+        QCOMPARE(f.bubble(), BubbleNotifications::CONNECTION_ERROR);
+        QVERIFY(!ConnectionManager::isConnectionInProgress());
+        f.run(MenuSection::BACK_TO_START + 0.1);
+        QCOMPARE(f.menu()->place(), Place::Start);
+        QVERIFY(f.layer()->touchable());
+        QVERIFY(!visible(Constants::IMG_CONNECTED));
+        f.save(QStringLiteral("menu_back_from_the_gate.png"));
+        ConnectionManager::setConfigPath({});
     }
 
     void attemptEndingWithoutAWordComesBack() {
