@@ -231,6 +231,39 @@ private slots:
         QVERIFY(f.ui()->stopDummyUpdate());
     }
 
+    void lobbyAndGarageButtonsStandOnTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPointF>("place");
+        QTest::addColumn<QPointF>("view");
+        const QPointF lobby(452.85, 313.2), garage(1936, 1769);
+        QTest::newRow("select opponent") << Constants::BTN_ADD_OPPONENT << QPointF(808, 312) << lobby;
+        QTest::newRow("lobby home") << Constants::BTN_LOBBY_TO_HOME << QPointF(105, 650) << lobby;
+        QTest::newRow("lobby to garage") << Constants::BTN_LOBBY_TO_GARAGE << QPointF(1110, 625) << lobby;
+        QTest::newRow("achievements") << Constants::BTN_ACHIEVEMENTS << QPointF(58, 161) << lobby;
+        QTest::newRow("garage home") << Constants::BTN_GARAGE_TO_START << QPointF(1366.05, 1675.45) << garage;
+    }
+    void lobbyAndGarageButtonsStandOnTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QPointF, place);
+        QFETCH(QPointF, view);
+        f.freshMenu();
+        f.map()->playerTank->setPosition(view.x(), view.y());
+        kf::Button* button = f.layer()->getButton(name);
+        button->setVisible(true);
+        f.run(4);
+        // The button's pivot, the middle of its picture, stands on its place in the map.
+        const QPointF onScreen = f.map()->sections->localToGlobal(place);
+        QVERIFY(QLineF(button->localToGlobal(QPointF(button->pivotX(), button->pivotY())), onScreen).length() < 1e-6);
+        QVERIFY(QLineF(button->bounds(nullptr).center(), onScreen).length() < 4); // its label box overhangs a little
+        if (name == Constants::BTN_ADD_OPPONENT) {
+            QCOMPARE(button->text(), QStringLiteral("SELECT\nOPPONENT"));
+            for (const QString& other : {Constants::BTN_LOBBY_TO_HOME, Constants::BTN_LOBBY_TO_GARAGE,
+                                         Constants::BTN_ACHIEVEMENTS})
+                f.layer()->getButton(other)->setVisible(true);
+            f.save(QStringLiteral("menu_lobby_buttons.png"));
+        }
+    }
+
     void hideWithoutDestroying() {
         f.freshMenu();
         QPointer<GameUI> map = f.map();
