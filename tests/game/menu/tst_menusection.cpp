@@ -4,6 +4,7 @@
 // the single-player modes, the tutorial's grey-out, received challenges and achievements.
 
 #include "tests/game/MenuMapFixture.h"
+#include "tests/game/TestServer.h"
 
 #include "engine/anim/CurvePath.h"
 #include "engine/camera/Camera.h"
@@ -26,9 +27,6 @@
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/tutorial/TutorialPopUp.h"
 
-#include "server/GameServer.h"
-#include "server/ServerLog.h"
-
 #include <QTcpServer>
 #include <QtTest>
 
@@ -47,24 +45,6 @@ class TestMenuSection : public QObject {
     Q_OBJECT
     MenuMapFixture f;
 
-    // A client of the test server, logged in.
-    static bool signIn(kf::ServerClient& client, quint16 port) {
-        bool connected = false, loggedIn = false;
-        client.addEventListener(kf::NetEvent::CONNECTION, [&connected](kf::Event&) { connected = true; });
-        client.addEventListener(kf::NetEvent::LOGIN, [&loggedIn](kf::Event&) { loggedIn = true; });
-        kf::ClientConfig config;
-        config.ip = QStringLiteral("127.0.0.1");
-        config.port = port;
-        client.setConfig(config);
-        client.connectToServer();
-        if (!QTest::qWaitFor([&] { return connected; }, 5000))
-            return false;
-        client.login(QStringLiteral("GameZone"));
-        const bool ok = QTest::qWaitFor([&] { return loggedIn; }, 5000);
-        client.removeEventListeners(kf::NetEvent::CONNECTION);
-        client.removeEventListeners(kf::NetEvent::LOGIN);
-        return ok;
-    }
 
     void raise(const QString& type) {
         CustomSFXEvent event(type);
@@ -314,17 +294,12 @@ private slots:
 
         // The guest entry, with the player connected to the real server: "CANCEL" only closes;
         // "PROCEED" marks the player a guest in "uo" and drives on to the lobby.
-        setServerLogLevel(QStringLiteral("warning"));
-        ServerSettings settings;
-        settings.tcpPort = 0;
-        settings.udpPort = 0;
-        GameServer server(settings);
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
+        const std::unique_ptr<GameServer> server = startTestServer();
+        QVERIFY(server);
         kf::ServerClient client;
         int updates = 0;
         client.addEventListener(kf::NetEvent::USER_VARIABLES_UPDATE, [&updates](kf::Event&) { ++updates; });
-        QVERIFY(signIn(client, server.tcpPort()));
+        QVERIFY(signIn(client, server->tcpPort()));
         QPointer<kf::ServerClient> ownClient = Root::sfx();
         Root::setSfx(&client);
         kf::proto::DataObject uo, vars;

@@ -3,6 +3,7 @@
 // of a multiplayer pick reaching the opponent through the real server on run-time ports.
 
 #include "tests/game/MenuMapFixture.h"
+#include "tests/game/TestServer.h"
 
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
@@ -14,48 +15,24 @@
 #include "game/events/MatchSelectionEvent.h"
 #include "game/ui/modeselection/MatchBox.h"
 #include "game/ui/modeselection/ModeSelectionBox.h"
-#include "server/GameServer.h"
-#include "server/ServerLog.h"
 
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-// A client of the test server, its events by type.
+// A client of the test server in the lobby, its invitations recorded.
 struct Player {
     std::unique_ptr<kf::ServerClient> client = std::make_unique<kf::ServerClient>();
-    QList<kf::NetEvent> events;
+    int invitations = 0;
+    kf::NetEvent lastInvitation{QString()};
     Player() {
-        for (const QString& type : {kf::NetEvent::CONNECTION, kf::NetEvent::LOGIN, kf::NetEvent::ROOM_JOIN,
-                                    kf::NetEvent::INVITATION})
-            client->addEventListener(type, [this](kf::Event& e) {
-                if (auto* n = dynamic_cast<kf::NetEvent*>(&e))
-                    events.append(*n);
-            });
-    }
-    int count(const QString& type) const {
-        int n = 0;
-        for (const auto& e : events)
-            n += e.type() == type;
-        return n;
-    }
-    bool waitFor(const QString& type, int n = 1) const {
-        return QTest::qWaitFor([&] { return count(type) >= n; }, 5000);
-    }
-    bool enterLobby(quint16 port) {
-        kf::ClientConfig config;
-        config.ip = QStringLiteral("127.0.0.1");
-        config.port = port;
-        client->setConfig(config);
-        client->connectToServer();
-        if (!waitFor(kf::NetEvent::CONNECTION))
-            return false;
-        client->login(QStringLiteral("GameZone"));
-        if (!waitFor(kf::NetEvent::LOGIN))
-            return false;
-        client->joinRoom(QStringLiteral("lobby"));
-        return waitFor(kf::NetEvent::ROOM_JOIN);
+        client->addEventListener(kf::NetEvent::INVITATION, [this](kf::Event& e) {
+            if (auto* n = dynamic_cast<kf::NetEvent*>(&e)) {
+                ++invitations;
+                lastInvitation = *n;
+            }
+        });
     }
 };
 } // namespace
@@ -222,16 +199,11 @@ private slots:
     }
 
     void multiplayerPickInvitesTheOpponent() {
-        setServerLogLevel(QStringLiteral("warning"));
-        ServerSettings settings;
-        settings.tcpPort = 0;
-        settings.udpPort = 0;
-        GameServer server(settings);
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
+        const std::unique_ptr<GameServer> server = startTestServer();
+        QVERIFY(server);
         Player me, rival;
-        QVERIFY(me.enterLobby(server.tcpPort()));
-        QVERIFY(rival.enterLobby(server.tcpPort()));
+        QVERIFY(signIn(*me.client, server->tcpPort(), true));
+        QVERIFY(signIn(*rival.client, server->tcpPort(), true));
         QPointer<kf::ServerClient> ownClient = Root::sfx();
         Root::setSfx(me.client.get());
 
@@ -254,8 +226,8 @@ private slots:
         QCOMPARE(GameData::CURRENT_MATCH_TYPE, 0);
         QCOMPARE(joined, box->roomName());
         QVERIFY(joined.startsWith(QStringLiteral("GR_") + GameData::myUserID));
-        QVERIFY(rival.waitFor(kf::NetEvent::INVITATION));
-        const kf::NetEvent invitation = rival.events.last();
+        QVERIFY(QTest::qWaitFor([&] { return rival.invitations > 0; }, 5000));
+        const kf::NetEvent invitation = rival.lastInvitation;
         QCOMPARE(invitation.invitation.inviter.id, me.client->mySelf().id);
         QCOMPARE(invitation.invitation.secondsForAnswer, 20);
         const kf::proto::DataObject& p = invitation.invitation.params;
@@ -273,7 +245,7 @@ private slots:
         // A second tap before the next show sends nothing more.
         f.tap(card(box, Constants::MATCH_TROPHY));
         QTest::qWait(200);
-        QCOMPARE(rival.count(kf::NetEvent::INVITATION), 1);
+        QCOMPARE(rival.invitations, 1);
 
         f.root->removeListenersOwnedBy(this);
         Root::setSfx(ownClient);
