@@ -77,7 +77,9 @@ Tween* Pop::out(QObject* target, double seconds, double delay, Juggler* juggler)
 }
 
 Tween* Pop::fade(QObject* target, double alpha, double seconds, double delay, Juggler* juggler) {
-    return withVisibility(pick(juggler).tween(target, seconds), target)->animate("alpha", alpha)->delay(delay);
+    return withVisibility(pick(juggler).tween(target, seconds), target)
+        ->animate("alpha", alpha)
+        ->delay(delay);
 }
 
 } // namespace kf

@@ -33,7 +33,8 @@ public:
     static Tween* in(QObject* target, double seconds, double delay = 0, double fromScale = FromScale,
                      Juggler* juggler = nullptr);
     static Tween* out(QObject* target, double seconds, double delay = 0, Juggler* juggler = nullptr);
-    static Tween* fade(QObject* target, double alpha, double seconds, double delay = 0, Juggler* juggler = nullptr);
+    static Tween* fade(QObject* target, double alpha, double seconds, double delay = 0,
+                       Juggler* juggler = nullptr);
 
     // Shows the object when its alpha is above 0 and hides it at 0.
     static void syncVisible(QObject* target);

@@ -27,7 +27,8 @@ GameUI::GameUI(QObject* parent) : kf::Sprite(parent) {
     sections = new kf::Sprite;
     sections->setName(QStringLiteral("sections"));
     addChild(sections);
-    m_glow = new kf::Image(Root::assets() ? Root::assets()->getTexture(QStringLiteral("BlueEffect")) : kf::Texture());
+    m_glow = new kf::Image(Root::assets() ? Root::assets()->getTexture(QStringLiteral("BlueEffect"))
+                                          : kf::Texture());
     m_glow->setName(QStringLiteral("glow"));
     m_glow->setTouchable(false);
     addChild(m_glow);

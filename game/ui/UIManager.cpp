@@ -7,8 +7,8 @@
 #include "game/data/PopUps.h"
 #include "game/data/UIStates.h"
 #include "game/managers/PopUpManager.h"
-#include "game/states/NotConnectedState.h"
 #include "game/objects/tank/Tank.h"
+#include "game/states/NotConnectedState.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/menumap/ButtonsLayer.h"
 #include "game/ui/menumap/MenuMap.h"
@@ -45,8 +45,9 @@ UIManager::~UIManager() {
 }
 
 const QStringList& UIManager::mapTextures() {
-    static const QStringList names{QStringLiteral("extra1"), QStringLiteral("extra2"), MenuMap::GARAGE, MenuMap::MENU,
-                                   MenuMap::MULTIPLAYER, MenuMap::USER_DETAILS};
+    static const QStringList names{QStringLiteral("extra1"), QStringLiteral("extra2"),
+                                   MenuMap::GARAGE,          MenuMap::MENU,
+                                   MenuMap::MULTIPLAYER,     MenuMap::USER_DETAILS};
     return names;
 }
 

@@ -92,7 +92,8 @@ public:
     QHash<QString, QPointer<StandInPopUp>> standIns;
 
     // Ids of pop-ups that get a stand-in maker once start-up has registered the real ones.
-    void start(QObject* owner, const QStringList& standInIds = {PopUps::RATE_APP_POPUP, PopUps::FEEDBACK_POPUP}) {
+    void start(QObject* owner,
+               const QStringList& standInIds = {PopUps::RATE_APP_POPUP, PopUps::FEEDBACK_POPUP}) {
         kf::LocalStore::setFolder(data.path());
         kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
         kf::Application::setClock([this] { return ms; });
@@ -172,7 +173,8 @@ public:
     void freshMenu() {
         StateMachine& machine = ui()->uiMachine();
         if (machine.current != UIStates::GARAGE_SECTION_STATE) {
-            if (machine.current != UIStates::MENU_SECTION_STATE && machine.current != UIStates::LOBBY_SECTION_STATE)
+            if (machine.current != UIStates::MENU_SECTION_STATE &&
+                machine.current != UIStates::LOBBY_SECTION_STATE)
                 machine.setState(UIStates::MENU_SECTION_STATE);
             machine.setState(UIStates::GARAGE_SECTION_STATE);
         }

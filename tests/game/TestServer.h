@@ -32,9 +32,12 @@ inline std::unique_ptr<GameServer> startTestServer() {
 inline bool signIn(kf::ServerClient& client, quint16 port, bool lobby = false) {
     int connected = 0, loggedIn = 0, joined = 0;
     const void* owner = &connected;
-    client.addEventListener(kf::NetEvent::CONNECTION, [&connected](kf::Event&) { ++connected; }, owner);
-    client.addEventListener(kf::NetEvent::LOGIN, [&loggedIn](kf::Event&) { ++loggedIn; }, owner);
-    client.addEventListener(kf::NetEvent::ROOM_JOIN, [&joined](kf::Event&) { ++joined; }, owner);
+    client.addEventListener(
+        kf::NetEvent::CONNECTION, [&connected](kf::Event&) { ++connected; }, owner);
+    client.addEventListener(
+        kf::NetEvent::LOGIN, [&loggedIn](kf::Event&) { ++loggedIn; }, owner);
+    client.addEventListener(
+        kf::NetEvent::ROOM_JOIN, [&joined](kf::Event&) { ++joined; }, owner);
     kf::ClientConfig config;
     config.ip = QStringLiteral("127.0.0.1");
     config.port = port;

@@ -42,7 +42,8 @@ kf::Button* ButtonsLayer::addButton(const QString& name, const QString& texture,
     const kf::Texture up = m_store ? m_store->getTexture(texture) : kf::Texture();
     if (up.isNull())
         log(this, "no texture for", name, texture);
-    const kf::Texture down = pressedTexture.isEmpty() || !m_store ? kf::Texture() : m_store->getTexture(pressedTexture);
+    const kf::Texture down =
+        pressedTexture.isEmpty() || !m_store ? kf::Texture() : m_store->getTexture(pressedTexture);
     auto* button = new kf::Button(up, {}, down);
     button->setName(name);
     button->setAlphaWhenDisabled(1.0);
@@ -60,8 +61,8 @@ kf::Button* ButtonsLayer::addButton(const QString& name, const QString& texture,
     return button;
 }
 
-kf::Image* ButtonsLayer::addImage(const QString& name, const QString& texture, const QPointF& place, bool visible,
-                                  const std::optional<QPointF>& pivot) {
+kf::Image* ButtonsLayer::addImage(const QString& name, const QString& texture, const QPointF& place,
+                                  bool visible, const std::optional<QPointF>& pivot) {
     const kf::Texture picture = m_store ? m_store->getTexture(texture) : kf::Texture();
     if (picture.isNull())
         log(this, "no texture for", name, texture);
@@ -94,9 +95,11 @@ void ButtonsLayer::initMenuSectionButtons() {
     addButton(Constants::BTN_GARAGE_CLOSED, QStringLiteral("garage_btn/01"), {965.7, 1769.65});
     addImage(Constants::BTN_GARAGE_OPEN, QStringLiteral("garage_btn/02"), {965.7, 1769.65}, false);
     addImage(Constants::IMG_CONNECTED, QStringLiteral("Connected"), {403, 1621}, false, QPointF(12.5, 12.5));
-    addImage(Constants::IMG_NOT_CONNECTED, QStringLiteral("NotConnected"), {397, 1621}, true, QPointF(12.5, 12.5));
+    addImage(Constants::IMG_NOT_CONNECTED, QStringLiteral("NotConnected"), {397, 1621}, true,
+             QPointF(12.5, 12.5));
     // The feedback picture is centred on its place (the table's pivot is the centre of its picture).
-    const kf::Texture feedback = m_store ? m_store->getTexture(QStringLiteral("feedback_icon")) : kf::Texture();
+    const kf::Texture feedback =
+        m_store ? m_store->getTexture(QStringLiteral("feedback_icon")) : kf::Texture();
     addButton(kFeedbackBtn, QStringLiteral("feedback_icon"), {876, 1750},
               QPointF(feedback.size().width() / 2, feedback.size().height() / 2));
 
@@ -123,8 +126,10 @@ void ButtonsLayer::initMenuSectionButtons() {
                                   QPointF(145, 28), true, 0, gameText(QStringLiteral("AS_GUEST")));
     guest->setAlphaWhenDisabled(kf::Button::AlphaWhenDisabled);
 
-    addImage(Constants::FIRST_BARRIOR_CLOSED, QStringLiteral("first_bar_01"), {512, 1231.35}, true, QPointF(0, 91));
-    addImage(Constants::FIRST_BARRIOR_OPEN, QStringLiteral("first_bar_02"), {512, 1231.35}, false, QPointF(0, 91));
+    addImage(Constants::FIRST_BARRIOR_CLOSED, QStringLiteral("first_bar_01"), {512, 1231.35}, true,
+             QPointF(0, 91));
+    addImage(Constants::FIRST_BARRIOR_OPEN, QStringLiteral("first_bar_02"), {512, 1231.35}, false,
+             QPointF(0, 91));
 
     // The two labels that stay for good: under the feedback button, and over the connection
     // board's lamps.
@@ -134,9 +139,11 @@ void ButtonsLayer::initMenuSectionButtons() {
 
 void ButtonsLayer::initGarageSectionButtons() {
     // The garage's back buttons are drawn faint while the shown tank is not owned (disabled).
-    addButton(Constants::BTN_GARAGE_TO_START, QStringLiteral("Home_btn"), {1366.05, 1675.45}, QPointF(32.5, 39), false)
+    addButton(Constants::BTN_GARAGE_TO_START, QStringLiteral("Home_btn"), {1366.05, 1675.45},
+              QPointF(32.5, 39), false)
         ->setAlphaWhenDisabled(kf::Button::AlphaWhenDisabled);
-    addButton(Constants::BTN_GARAGE_TO_LOBBY, QStringLiteral("Back_btn"), {1366.05, 1685.45}, QPointF(32.5, 39), false)
+    addButton(Constants::BTN_GARAGE_TO_LOBBY, QStringLiteral("Back_btn"), {1366.05, 1685.45},
+              QPointF(32.5, 39), false)
         ->setAlphaWhenDisabled(kf::Button::AlphaWhenDisabled);
 }
 
@@ -145,9 +152,10 @@ void ButtonsLayer::initLobbySectionButtons() {
                                 QPointF(61.5, 42), false, 0, QStringLiteral("SELECT\nOPPONENT"));
     add->textField()->setPosition(-5, -5);
     addButton(Constants::BTN_LOBBY_TO_HOME, QStringLiteral("Home_btn"), {105, 650}, QPointF(32, 39), false);
-    addButton(Constants::BTN_LOBBY_TO_GARAGE, QStringLiteral("Garage_btn"), {1110, 625}, QPointF(32, 39), false);
-    addButton(Constants::BTN_ACHIEVEMENTS, QStringLiteral("Achievements/Achievement_btn"), {58, 161}, QPointF(32, 39),
+    addButton(Constants::BTN_LOBBY_TO_GARAGE, QStringLiteral("Garage_btn"), {1110, 625}, QPointF(32, 39),
               false);
+    addButton(Constants::BTN_ACHIEVEMENTS, QStringLiteral("Achievements/Achievement_btn"), {58, 161},
+              QPointF(32, 39), false);
 }
 
 void ButtonsLayer::initGameOptions() {
@@ -158,8 +166,8 @@ void ButtonsLayer::initGameOptions() {
 }
 
 void ButtonsLayer::showGatesClosed() {
-    for (const QString& name : {Constants::BTN_MULTIPLAYER_CLOSED, Constants::BTN_PRACTICE_CLOSED,
-                                Constants::BTN_GARAGE_CLOSED})
+    for (const QString& name :
+         {Constants::BTN_MULTIPLAYER_CLOSED, Constants::BTN_PRACTICE_CLOSED, Constants::BTN_GARAGE_CLOSED})
         if (kf::Button* gate = getButton(name))
             gate->setVisible(true);
     for (const QString& name :

@@ -55,10 +55,10 @@ public:
     void setSideGatesTouchable(bool touchable);
 
     kf::Button* addButton(const QString& name, const QString& texture, const QPointF& place,
-                          const std::optional<QPointF>& pivot = std::nullopt, bool visible = true, double rotation = 0,
-                          const QString& label = {}, const QString& pressedTexture = {});
-    kf::Image* addImage(const QString& name, const QString& texture, const QPointF& place, bool visible = true,
-                        const std::optional<QPointF>& pivot = std::nullopt);
+                          const std::optional<QPointF>& pivot = std::nullopt, bool visible = true,
+                          double rotation = 0, const QString& label = {}, const QString& pressedTexture = {});
+    kf::Image* addImage(const QString& name, const QString& texture, const QPointF& place,
+                        bool visible = true, const std::optional<QPointF>& pivot = std::nullopt);
     kf::Button* getButton(const QString& name) const;
     kf::Image* getImage(const QString& name) const;
     kf::TextField* getText(const QString& name) const;

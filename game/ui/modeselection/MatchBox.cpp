@@ -30,7 +30,8 @@ kf::TextField* cardText(double w, double h, double size, bool bold) {
 } // namespace
 
 MatchBox::MatchBox(kf::AssetManager* store, QObject* parentList) : kf::Sprite(parentList), m_store(store) {
-    auto* background = new kf::Image(store ? store->getTexture(QStringLiteral("Select match type/InfoBox")) : kf::Texture());
+    auto* background =
+        new kf::Image(store ? store->getTexture(QStringLiteral("Select match type/InfoBox")) : kf::Texture());
     background->setPosition(-168, -175);
     addChild(background);
     m_title = cardText(380, 45, 24, true);
@@ -88,7 +89,10 @@ void MatchBox::fadeIn() {
 void MatchBox::onTouch(kf::TouchEvent& touches) {
     if (touches.getTouch(this, kf::TouchPhase::Began)) {
         kf::Juggler::main().removeTweens(this);
-        kf::Juggler::main().tween(this, kPressSeconds)->animate("scaleX", kPressedScale)->animate("scaleY", kPressedScale);
+        kf::Juggler::main()
+            .tween(this, kPressSeconds)
+            ->animate("scaleX", kPressedScale)
+            ->animate("scaleY", kPressedScale);
     } else if (touches.getTouch(this, kf::TouchPhase::Ended)) {
         kf::Juggler::main().removeTweens(this);
         kf::Juggler::main().tween(this, kPressSeconds)->animate("scaleX", 1)->animate("scaleY", 1);

@@ -53,7 +53,8 @@ ModeSelectionBox::ModeSelectionBox(kf::AssetManager* store, const QString& gameC
     kf::Quad* backdrop = addBlackBG(200);
     backdrop->addEventListener(kf::TouchEvent::TOUCH, this, &ModeSelectionBox::onBackdropTouch);
 
-    auto* bar = new kf::Image(store ? store->getTexture(QStringLiteral("Select match type/TitleBar")) : kf::Texture());
+    auto* bar = new kf::Image(store ? store->getTexture(QStringLiteral("Select match type/TitleBar"))
+                                    : kf::Texture());
     bar->setPosition(324, 0);
     bar->setTouchable(false);
     _holder->addChild(bar);
@@ -68,7 +69,8 @@ ModeSelectionBox::ModeSelectionBox(kf::AssetManager* store, const QString& gameC
     title->setPosition(441, 38);
     _holder->addChild(title);
 
-    const QList<MatchType>& types = m_kind == MULTIPLAYER ? GameData::multiPlayerMatches : GameData::singlePlayerMatches;
+    const QList<MatchType>& types =
+        m_kind == MULTIPLAYER ? GameData::multiPlayerMatches : GameData::singlePlayerMatches;
     auto* list = new kf::Sprite;
     list->setName(QStringLiteral("cardList"));
     list->setPosition(kListX, kListY);
@@ -87,7 +89,8 @@ ModeSelectionBox::ModeSelectionBox(kf::AssetManager* store, const QString& gameC
 void ModeSelectionBox::sendChallengeTo(const QVariant& user) {
     GameData::oppUser = user;
     const double r = random ? random() : QRandomGenerator::global()->generateDouble();
-    m_roomName = QStringLiteral("GR_") + GameData::myUserID + QString::number(std::clamp(r, 0.0, 1.0), 'f', 3);
+    m_roomName =
+        QStringLiteral("GR_") + GameData::myUserID + QString::number(std::clamp(r, 0.0, 1.0), 'f', 3);
     GameData::currentMapNumber = GameData::lastMapNumber;
     ++GameData::lastMapNumber;
     if (GameData::lastMapNumber > GameData::totalMaps)
@@ -116,7 +119,9 @@ void ModeSelectionBox::show() {
 void ModeSelectionBox::hide() {
     setTouchable(false);
     kf::Juggler::main().removeTweens(this);
-    kf::Juggler::main().tween(this, FADE_SECONDS)->animate("alpha", 0)->onComplete([this] { setVisible(false); });
+    kf::Juggler::main().tween(this, FADE_SECONDS)->animate("alpha", 0)->onComplete([this] {
+        setVisible(false);
+    });
 }
 
 void ModeSelectionBox::dispose() {
@@ -149,8 +154,9 @@ void ModeSelectionBox::onCardTriggered(kf::Event& event) {
     }
     if (Root* root = Root::root())
         if (AnalyticsManager* analytics = root->analyticsManager())
-            analytics->logEvent(AnalyticsManager::MATCH_SELECTION,
-                                {{QStringLiteral("matchType"), Utils::getMatchName(type).value_or(QString())}});
+            analytics->logEvent(
+                AnalyticsManager::MATCH_SELECTION,
+                {{QStringLiteral("matchType"), Utils::getMatchName(type).value_or(QString())}});
 }
 
 void ModeSelectionBox::sendInvitation(quint32 matchType) {

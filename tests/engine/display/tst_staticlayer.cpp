@@ -69,10 +69,10 @@ void TestStaticLayer::scrolledLayerShowsTheRightPart() {
     // The view's top-left corner at the map point (700, 500): red, green and blue meet on screen.
     world->setPosition(-700, -500);
     const QImage frame = stage.renderToImage();
-    QCOMPARE(frame.pixelColor(100, 100), QColor(Qt::red));    // map (800, 600)
-    QCOMPARE(frame.pixelColor(500, 100), QColor(Qt::green));  // map (1200, 600)
-    QCOMPARE(frame.pixelColor(100, 500), QColor(Qt::blue));   // map (800, 1000)
-    QCOMPARE(frame.pixelColor(500, 500), QColor(Qt::white));  // map (1200, 1000): nothing there
+    QCOMPARE(frame.pixelColor(100, 100), QColor(Qt::red));   // map (800, 600)
+    QCOMPARE(frame.pixelColor(500, 100), QColor(Qt::green)); // map (1200, 600)
+    QCOMPARE(frame.pixelColor(100, 500), QColor(Qt::blue));  // map (800, 1000)
+    QCOMPARE(frame.pixelColor(500, 500), QColor(Qt::white)); // map (1200, 1000): nothing there
     // Scaled, as a stage fitted to a bigger window draws it.
     const QImage big = stage.renderToImage(QSize(2560, 1440));
     QCOMPARE(big.pixelColor(200, 200), QColor(Qt::red));
@@ -92,7 +92,7 @@ void TestStaticLayer::pictureFilterIsDrawnOnce() {
         QVERIFY(frame.pixelColor(100, 100) != QColor(Qt::black)); // grey, not gone
     }
     QCOMPARE(layer->pictureDraws(), 2); // not filtered again for each frame
-    QVERIFY(!layer->filter()); // the object's own per-frame filter stays unused
+    QVERIFY(!layer->filter());          // the object's own per-frame filter stays unused
     // Removed, the colours come back from the pieces.
     layer->setPictureFilter(std::nullopt);
     QCOMPARE(stage.renderToImage().pixelColor(100, 100), QColor(Qt::red));

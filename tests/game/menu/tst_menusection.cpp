@@ -45,7 +45,6 @@ class TestMenuSection : public QObject {
     Q_OBJECT
     MenuMapFixture f;
 
-
     void raise(const QString& type) {
         CustomSFXEvent event(type);
         f.map()->dispatchEvent(event);
@@ -112,8 +111,8 @@ private slots:
     void drivesRunAlongTheirPaths_data() {
         QTest::addColumn<QPointF>("from");
         QTest::addColumn<UIData::Path>("path");
-        const QPointF start = UIData::playerStartPos, gate1(240, 1750), gate2(492.7, 1313), lobby(452.85, 313.2),
-                      garage(1936, 1769), single(716, 1471), opp(796, 313);
+        const QPointF start = UIData::playerStartPos, gate1(240, 1750), gate2(492.7, 1313),
+                      lobby(452.85, 313.2), garage(1936, 1769), single(716, 1471), opp(796, 313);
         QTest::newRow("toLoginSectionGate") << start << UIData::toLoginSectionGate;
         QTest::newRow("firstGateToSecond") << gate1 << UIData::firstGateToSecond;
         QTest::newRow("loginToLobbyByA") << gate2 << UIData::loginToLobbyByA;
@@ -183,10 +182,12 @@ private slots:
             QCOMPARE(f.menu()->place(), Place::SecondGate);
             QVERIFY(near(f.tankPos(), {492.7, 313 + 1000}));
             QVERIFY(f.ui()->stopUIUpdate());
-            QVERIFY(angleBetween(f.map()->playerTank->hull()->rotation(), MenuSection::SECOND_GATE_HEADING) < 1e-6);
+            QVERIFY(angleBetween(f.map()->playerTank->hull()->rotation(), MenuSection::SECOND_GATE_HEADING) <
+                    1e-6);
             // "LOGIN", then "OR" and "ENTER AS A GUEST", pop in.
             f.run(0.35);
-            for (const QString& name : {Constants::BTN_FACEBOOK, QStringLiteral("ortxt"), Constants::BTN_GUEST_LOGIN}) {
+            for (const QString& name :
+                 {Constants::BTN_FACEBOOK, QStringLiteral("ortxt"), Constants::BTN_GUEST_LOGIN}) {
                 kf::DisplayObject* o = f.layer()->getChildByName(name);
                 QVERIFY2(o->visible() && o->alpha() == 1.0 && o->scaleX() == 1.0, qPrintable(name));
             }
@@ -475,7 +476,8 @@ private slots:
         const bool touchableBefore = layer->touchable();
         const bool garageGateBefore = layer->getButton(Constants::BTN_GARAGE_CLOSED)->visible();
         int lost = 0;
-        f.map()->addEventListener(CustomSFXEvent::CONNECTION_LOST, [&lost](kf::Event&) { ++lost; }, this);
+        f.map()->addEventListener(
+            CustomSFXEvent::CONNECTION_LOST, [&lost](kf::Event&) { ++lost; }, this);
         Root::clientConnected = [] { return false; };
         kf::Event wake(QStringLiteral("activate"));
         f.root->onWake(wake);
@@ -538,7 +540,7 @@ private slots:
         QCOMPARE(f.bubble(), BubbleNotifications::COMING_SOON);
         QCOMPARE(f.taps(QStringLiteral("GAME_SINGLEPLAYER_DEFENCE_BTN")), 1);
         QVERIFY(!f.menu()->isDriving());
-        f.run(3.6); // the bubble over the gate goes
+        f.run(3.6);                     // the bubble over the gate goes
         QVERIFY(!chooser()->visible()); // hidden, still registered
         QVERIFY(PopUpManager::popUp(PopUps::MODE_SELECTION_POPUP_SINGLE_PLAYER));
 

@@ -45,13 +45,15 @@ class TestModeSelection : public QObject {
         const QString id = kind == ModeSelectionBox::MULTIPLAYER ? PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER
                                                                  : PopUps::MODE_SELECTION_POPUP_SINGLE_PLAYER;
         PopUpManager::destroyPopUp(id);
-        PopUpManager::initPopUp(id, {{QStringLiteral("am"), QVariant::fromValue(static_cast<QObject*>(Root::assets()))},
-                                     {QStringLiteral("gameCat"), kind}});
+        PopUpManager::initPopUp(
+            id, {{QStringLiteral("am"), QVariant::fromValue(static_cast<QObject*>(Root::assets()))},
+                 {QStringLiteral("gameCat"), kind}});
         return qobject_cast<ModeSelectionBox*>(PopUpManager::popUp(id));
     }
     void open(ModeSelectionBox* box) {
-        const QString id = box->kind() == ModeSelectionBox::MULTIPLAYER ? PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER
-                                                                       : PopUps::MODE_SELECTION_POPUP_SINGLE_PLAYER;
+        const QString id = box->kind() == ModeSelectionBox::MULTIPLAYER
+                               ? PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER
+                               : PopUps::MODE_SELECTION_POPUP_SINGLE_PLAYER;
         PopUpManager::showPopUp(id);
         f.run(0.3);
     }
@@ -107,7 +109,8 @@ private slots:
             lastX = b.right();
         }
         if (kind == ModeSelectionBox::MULTIPLAYER)
-            QCOMPARE(card(box, 5)->description()->text(), QStringLiteral("Kill your opponent 3 times to win the match !!"));
+            QCOMPARE(card(box, 5)->description()->text(),
+                     QStringLiteral("Kill your opponent 3 times to win the match !!"));
         open(box);
         f.save(kind == ModeSelectionBox::MULTIPLAYER ? QStringLiteral("chooser_multiplayer.png")
                                                      : QStringLiteral("chooser_singleplayer.png"));
@@ -141,7 +144,8 @@ private slots:
     void backdropHidesWithoutAPick() {
         ModeSelectionBox* box = make(ModeSelectionBox::SINGLEPLAYER);
         int picks = 0;
-        box->addEventListener(MatchSelectionEvent::SINGLEPLAYER_MATCH_SELECTED, [&picks](kf::Event&) { ++picks; });
+        box->addEventListener(MatchSelectionEvent::SINGLEPLAYER_MATCH_SELECTED,
+                              [&picks](kf::Event&) { ++picks; });
         open(box);
         GameData::CURRENT_MATCH_TYPE = 1;
         f.tapAt({30, 700});
@@ -212,9 +216,9 @@ private slots:
         GameData::totalMaps = 2;
         GameData::currentTankNum = 3;
         QString joined;
-        f.root->addEventListener(CustomSFXEvent::CHALLENGE_SENT,
-                                 [&joined](kf::Event& e) { joined = static_cast<CustomSFXEvent&>(e).roomNameToJoin; },
-                                 this);
+        f.root->addEventListener(
+            CustomSFXEvent::CHALLENGE_SENT,
+            [&joined](kf::Event& e) { joined = static_cast<CustomSFXEvent&>(e).roomNameToJoin; }, this);
         ModeSelectionBox* box = make(ModeSelectionBox::MULTIPLAYER);
         const kf::NetUser opponent = me.client->userById(rival.client->mySelf().id);
         QVERIFY(opponent.isValid());
@@ -239,8 +243,8 @@ private slots:
         QCOMPARE(p.getByte(QStringLiteral("cmn")), quint8(2)); // the map the opponent will load
         // The tap is reported with the picked type as its value.
         QVERIFY(std::any_of(f.analytics->reports.begin(), f.analytics->reports.end(), [](const auto& r) {
-            return r.category == QStringLiteral("catMatchSelection") && r.label == QStringLiteral("CHALLENGE_SEND_FOR_MATCH") &&
-                   r.value == 0;
+            return r.category == QStringLiteral("catMatchSelection") &&
+                   r.label == QStringLiteral("CHALLENGE_SEND_FOR_MATCH") && r.value == 0;
         }));
         // A second tap before the next show sends nothing more.
         f.tap(card(box, Constants::MATCH_TROPHY));

@@ -4,8 +4,8 @@
 
 #include "tests/game/MenuMapFixture.h"
 
-#include "engine/anim/CurveTween.h"
 #include "engine/anim/CurvePath.h"
+#include "engine/anim/CurveTween.h"
 #include "engine/camera/Camera.h"
 #include "engine/display/Image.h"
 #include "engine/display/TextField.h"
@@ -66,11 +66,14 @@ private slots:
         // The start pad lies under the tank and the roads under every drive (sand, not paper).
         const QImage picture = map->picture().toImage();
         const QColor paper(0xF5, 0xEC, 0xD8);
-        for (const UIData::Path& path : {UIData::toLoginSectionGate, UIData::firstGateToSecond, UIData::loginToLobbyByA,
-                                         UIData::loginToLobbyByB, UIData::startToSinglePlayer, UIData::startToGarage}) {
+        for (const UIData::Path& path :
+             {UIData::toLoginSectionGate, UIData::firstGateToSecond, UIData::loginToLobbyByA,
+              UIData::loginToLobbyByB, UIData::startToSinglePlayer, UIData::startToGarage}) {
             for (const QPointF& p : path) {
                 const QColor c = picture.pixelColor(p.toPoint());
-                QVERIFY2(qAbs(c.red() - paper.red()) + qAbs(c.green() - paper.green()) + qAbs(c.blue() - paper.blue()) > 20,
+                QVERIFY2(qAbs(c.red() - paper.red()) + qAbs(c.green() - paper.green()) +
+                                 qAbs(c.blue() - paper.blue()) >
+                             20,
                          qPrintable(QStringLiteral("(%1, %2) is bare paper").arg(p.x()).arg(p.y())));
             }
         }
@@ -165,7 +168,8 @@ private slots:
         f.ui()->uiCamera()->setFocusTarget(map->dummyCamera);
         f.frame();
         const QPointF tracking = f.ui()->uiCamera()->trackingPoint();
-        QVERIFY(QLineF(tracking, QPointF(1210 + 0.1 * (1500 - 1210), 1110 + 0.1 * (1000 - 1110))).length() < 1e-6);
+        QVERIFY(QLineF(tracking, QPointF(1210 + 0.1 * (1500 - 1210), 1110 + 0.1 * (1000 - 1110))).length() <
+                1e-6);
         f.ui()->uiCamera()->setFocusTarget(map->playerTank);
     }
 
@@ -191,7 +195,8 @@ private slots:
         f.frame();
         tank->setPosition(tank->x() + step.x(), tank->y() + step.y());
         f.frame();
-        QVERIFY2(angleBetween(tank->hull()->rotation(), shown) < 1e-6, qPrintable(QString::number(tank->hull()->rotation())));
+        QVERIFY2(angleBetween(tank->hull()->rotation(), shown) < 1e-6,
+                 qPrintable(QString::number(tank->hull()->rotation())));
         QVERIFY(angleBetween(tank->turret()->rotation(), shown) < 1e-6);
     }
 
@@ -253,12 +258,15 @@ private slots:
         f.run(4);
         // The button's pivot, the middle of its picture, stands on its place in the map.
         const QPointF onScreen = f.map()->sections->localToGlobal(place);
-        QVERIFY(QLineF(button->localToGlobal(QPointF(button->pivotX(), button->pivotY())), onScreen).length() < 1e-6);
-        QVERIFY(QLineF(button->bounds(nullptr).center(), onScreen).length() < 4); // its label box overhangs a little
+        QVERIFY(
+            QLineF(button->localToGlobal(QPointF(button->pivotX(), button->pivotY())), onScreen).length() <
+            1e-6);
+        QVERIFY(QLineF(button->bounds(nullptr).center(), onScreen).length() <
+                4); // its label box overhangs a little
         if (name == Constants::BTN_ADD_OPPONENT) {
             QCOMPARE(button->text(), QStringLiteral("SELECT\nOPPONENT"));
-            for (const QString& other : {Constants::BTN_LOBBY_TO_HOME, Constants::BTN_LOBBY_TO_GARAGE,
-                                         Constants::BTN_ACHIEVEMENTS})
+            for (const QString& other :
+                 {Constants::BTN_LOBBY_TO_HOME, Constants::BTN_LOBBY_TO_GARAGE, Constants::BTN_ACHIEVEMENTS})
                 f.layer()->getButton(other)->setVisible(true);
             f.save(QStringLiteral("menu_lobby_buttons.png"));
         }
@@ -292,7 +300,8 @@ private slots:
         QPointer<GameUI> old = f.map();
         QPointer<Tank> oldTank = old->playerTank;
         int heardOnOld = 0, arrived = 0;
-        old->addEventListener(CustomSFXEvent::CONNECTION_LOST, [&heardOnOld](kf::Event&) { ++heardOnOld; }, this);
+        old->addEventListener(
+            CustomSFXEvent::CONNECTION_LOST, [&heardOnOld](kf::Event&) { ++heardOnOld; }, this);
         kf::Juggler::main()
             .curveTween(oldTank, kf::CurvePath::from({645, 2057}, UIData::startToGarage), 3)
             ->onComplete([&arrived] { ++arrived; });
@@ -333,9 +342,9 @@ private slots:
         for (const QString& name :
              {Constants::BTN_MULTIPLAYER_OPEN, Constants::BTN_PRACTICE_OPEN, Constants::BTN_GARAGE_OPEN})
             QVERIFY(!layer->getImage(name)->visible());
-        for (const QString& name : {Constants::BTN_GARAGE_TO_START, Constants::BTN_GARAGE_TO_LOBBY,
-                                    Constants::BTN_ADD_OPPONENT, Constants::BTN_LOBBY_TO_HOME,
-                                    Constants::BTN_LOBBY_TO_GARAGE, Constants::BTN_ACHIEVEMENTS})
+        for (const QString& name :
+             {Constants::BTN_GARAGE_TO_START, Constants::BTN_GARAGE_TO_LOBBY, Constants::BTN_ADD_OPPONENT,
+              Constants::BTN_LOBBY_TO_HOME, Constants::BTN_LOBBY_TO_GARAGE, Constants::BTN_ACHIEVEMENTS})
             QVERIFY2(!layer->getButton(name)->visible(), qPrintable(name));
         QVERIFY(!map->isGreyedOut());
         QVERIFY(!map->menuMap->pictureFilter());
@@ -417,7 +426,8 @@ private slots:
         // A pop-up opened after the build lies above it until the announcement raises it.
         PopUpManager::initPopUp(PopUps::FEEDBACK_POPUP);
         PopUpManager::showPopUp(PopUps::FEEDBACK_POPUP);
-        QVERIFY(f.stage->getChildIndex(unlocked) < f.stage->getChildIndex(PopUpManager::popUp(PopUps::FEEDBACK_POPUP)));
+        QVERIFY(f.stage->getChildIndex(unlocked) <
+                f.stage->getChildIndex(PopUpManager::popUp(PopUps::FEEDBACK_POPUP)));
         f.map()->showUnlockedPopup(3);
         QCOMPARE(shown, QList<quint32>{3});
         QCOMPARE(f.stage->getChildIndex(unlocked), f.stage->numChildren() - 1);

@@ -55,7 +55,8 @@ void reportTap(const QString& label) {
 void logMenuButton(const QString& value) {
     if (Root* root = Root::root())
         if (AnalyticsManager* analytics = root->analyticsManager())
-            analytics->logEvent(AnalyticsManager::MENU_BUTTON_CLICKED, {{QStringLiteral("buttonName"), value}});
+            analytics->logEvent(AnalyticsManager::MENU_BUTTON_CLICKED,
+                                {{QStringLiteral("buttonName"), value}});
 }
 
 void bubble(const QString& kind, const QString& code = {}) {
@@ -147,11 +148,13 @@ void MenuSection::entrySteps() {
     layer->enterMenuSection();
     layer->setSideGatesTouchable(true);
 
-    PopUpManager::initPopUp(PopUps::MODE_SELECTION_POPUP_SINGLE_PLAYER,
-                            {{QStringLiteral("am"), QVariant::fromValue(static_cast<QObject*>(Root::assets()))},
-                             {QStringLiteral("gameCat"), ModeSelectionBox::SINGLEPLAYER}});
+    PopUpManager::initPopUp(
+        PopUps::MODE_SELECTION_POPUP_SINGLE_PLAYER,
+        {{QStringLiteral("am"), QVariant::fromValue(static_cast<QObject*>(Root::assets()))},
+         {QStringLiteral("gameCat"), ModeSelectionBox::SINGLEPLAYER}});
     if (ModeSelectionBox* box = chooser())
-        box->addEventListener(MatchSelectionEvent::SINGLEPLAYER_MATCH_SELECTED, this, &MenuSection::onModeSelected);
+        box->addEventListener(MatchSelectionEvent::SINGLEPLAYER_MATCH_SELECTED, this,
+                              &MenuSection::onModeSelected);
 
     if (m_ui->isHidden()) {
         log(this, "UIManager was hidden");
@@ -170,7 +173,8 @@ void MenuSection::entrySteps() {
 void MenuSection::wireListeners() {
     GameUI* ui = gameUI();
     if (ui) {
-        ui->addEventListener(CustomSFXEvent::CONNECTION_ERROR_AT_GATE, this, &MenuSection::onConnectionErrorAtGate);
+        ui->addEventListener(CustomSFXEvent::CONNECTION_ERROR_AT_GATE, this,
+                             &MenuSection::onConnectionErrorAtGate);
         ui->addEventListener(CustomSFXEvent::CONNECTION_LOST, this, &MenuSection::onConnectionLost);
         ui->addEventListener(CustomSFXEvent::LOGIN_ERROR, this, &MenuSection::onLoginError);
         ui->addEventListener(CustomSFXEvent::UDP_ERROR, this, &MenuSection::onUdpError);
@@ -188,7 +192,8 @@ void MenuSection::wireListeners() {
 void MenuSection::unwireListeners() {
     if (GameUI* ui = m_wiredUI) {
         ui->removeEventListener(kf::Button::TRIGGERED, this, &MenuSection::onTriggered);
-        ui->removeEventListener(CustomSFXEvent::CONNECTION_ERROR_AT_GATE, this, &MenuSection::onConnectionErrorAtGate);
+        ui->removeEventListener(CustomSFXEvent::CONNECTION_ERROR_AT_GATE, this,
+                                &MenuSection::onConnectionErrorAtGate);
         ui->removeEventListener(CustomSFXEvent::CONNECTION_LOST, this, &MenuSection::onConnectionLost);
         ui->removeEventListener(CustomSFXEvent::LOGIN_ERROR, this, &MenuSection::onLoginError);
         ui->removeEventListener(CustomSFXEvent::UDP_ERROR, this, &MenuSection::onUdpError);
@@ -207,7 +212,8 @@ void MenuSection::unwireListeners() {
 
 void MenuSection::scheduleAppearance(double delay) {
     if (GameUI* ui = gameUI())
-        kf::Juggler::main().delayedCall(delay, [this] { appear(); }, ui);
+        kf::Juggler::main().delayedCall(
+            delay, [this] { appear(); }, ui);
 }
 
 void MenuSection::appear() {
@@ -238,7 +244,8 @@ void MenuSection::exit() {
     disconnect(m_mapLoad);
     endGateWait();
     if (ModeSelectionBox* box = chooser())
-        box->removeEventListener(MatchSelectionEvent::SINGLEPLAYER_MATCH_SELECTED, this, &MenuSection::onModeSelected);
+        box->removeEventListener(MatchSelectionEvent::SINGLEPLAYER_MATCH_SELECTED, this,
+                                 &MenuSection::onModeSelected);
     PopUpManager::destroyPopUp(PopUps::MODE_SELECTION_POPUP_SINGLE_PLAYER);
     if (GameUI* ui = gameUI()) {
         ui->updateConnectionBoard();
@@ -394,7 +401,8 @@ void MenuSection::runMultiplayerGate() {
     const bool udp = GameUI::isUdpReady();
     if (udp && loggedIn()) {
         openMultiplayerGate();
-        drive(UIData::loginToLobbyByB, FIRST_GATE_TO_LOBBY, [this] { setState(UIStates::LOBBY_SECTION_STATE); });
+        drive(UIData::loginToLobbyByB, FIRST_GATE_TO_LOBBY,
+              [this] { setState(UIStates::LOBBY_SECTION_STATE); });
     } else if (udp) {
         openMultiplayerGate();
         drive(UIData::firstGateToSecond, FIRST_TO_SECOND_GATE, [this] { arriveAtSecondGate(); });
@@ -478,7 +486,8 @@ void MenuSection::startGateWait() {
     endGateWait();
     m_waitingAtGate = true;
     if (GameUI* ui = gameUI())
-        m_gateWaitLimit = kf::Juggler::main().delayedCall(GATE_WAIT_LIMIT, [this] { gateWaitFailed(); }, ui->playerTank);
+        m_gateWaitLimit = kf::Juggler::main().delayedCall(
+            GATE_WAIT_LIMIT, [this] { gateWaitFailed(); }, ui->playerTank);
 }
 
 void MenuSection::endGateWait() {
@@ -615,7 +624,8 @@ void MenuSection::drive(const UIData::Path& path, double seconds, std::function<
     Tank* tank = ui->playerTank;
     if (m_drive)
         kf::Juggler::main().remove(m_drive);
-    m_drive = kf::Juggler::main().curveTween(tank, kf::CurvePath::from(QPointF(tank->x(), tank->y()), path), seconds);
+    m_drive = kf::Juggler::main().curveTween(tank, kf::CurvePath::from(QPointF(tank->x(), tank->y()), path),
+                                             seconds);
     m_drive->onComplete(std::move(onArrive));
 }
 
