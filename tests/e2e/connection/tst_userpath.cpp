@@ -18,10 +18,12 @@ namespace {
 const QString kDriver = QStringLiteral(KF_BINARY_DIR "/tests/e2e/connection/kf-userpath-driver");
 
 // The progress texts of the login chain, in their order.
-const QStringList kChain{
-    QStringLiteral("Connecting to the server.."),         QStringLiteral("Config Loaded !! Connecting.."),
-    QStringLiteral("Connected to the server !! Logging in.."), QStringLiteral("Login Success !! Initializing UDP.."),
-    QStringLiteral("UDP initialized !! Entering lobby.."),  QStringLiteral("Lobby room joined !!")};
+const QStringList kChain{QStringLiteral("Connecting to the server.."),
+                         QStringLiteral("Config Loaded !! Connecting.."),
+                         QStringLiteral("Connected to the server !! Logging in.."),
+                         QStringLiteral("Login Success !! Initializing UDP.."),
+                         QStringLiteral("UDP initialized !! Entering lobby.."),
+                         QStringLiteral("Lobby room joined !!")};
 
 // The menu map's places (map pixels).
 const QPoint kStart(645, 2057);
@@ -59,13 +61,14 @@ class TestUserPath : public QObject {
         QFile file(m_assets.filePath(QStringLiteral("server-config.xml")));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
-        file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ServerConfig><ip>127.0.0.1</ip>"
-                                  "<port>%1</port><zone>TZone</zone><udpIp>127.0.0.1</udpIp><udpPort>%2</udpPort>"
-                                  "<debug>true</debug><httpPort>8080</httpPort><useHttpTunnel>true</useHttpTunnel>"
-                                  "<httpTunnelPollingRate>500</httpTunnelPollingRate></ServerConfig>\n")
-                       .arg(server.tcpPort)
-                       .arg(server.udpPort)
-                       .toUtf8());
+        file.write(
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ServerConfig><ip>127.0.0.1</ip>"
+                           "<port>%1</port><zone>TZone</zone><udpIp>127.0.0.1</udpIp><udpPort>%2</udpPort>"
+                           "<debug>true</debug><httpPort>8080</httpPort><useHttpTunnel>true</useHttpTunnel>"
+                           "<httpTunnelPollingRate>500</httpTunnelPollingRate></ServerConfig>\n")
+                .arg(server.tcpPort)
+                .arg(server.udpPort)
+                .toUtf8());
         return true;
     }
 
@@ -79,8 +82,8 @@ class TestUserPath : public QObject {
         store.write(R"({"practiceObjective": 3})");
         store.close();
         return game.launch(kDriver,
-                           {QStringLiteral("--assets"), m_assets.path(), QStringLiteral("--data"), m_data.path(),
-                            QStringLiteral("--shots"), shots},
+                           {QStringLiteral("--assets"), m_assets.path(), QStringLiteral("--data"),
+                            m_data.path(), QStringLiteral("--shots"), shots},
                            40000);
     }
 
@@ -103,9 +106,10 @@ class TestUserPath : public QObject {
         game.send(QStringLiteral("name Tester"));
         game.send(QStringLiteral("tap enter"));
         QVERIFY(!game.waitFor(QStringLiteral("^popup loginScreen off$")).isEmpty());
-        QVERIFY2(!game.waitFor(QStringLiteral("^bubble connectionOn Successfully connected to the server !!$"))
-                      .isEmpty(),
-                 qPrintable(game.lines().join('\n')));
+        QVERIFY2(
+            !game.waitFor(QStringLiteral("^bubble connectionOn Successfully connected to the server !!$"))
+                 .isEmpty(),
+            qPrintable(game.lines().join('\n')));
         QStringList texts;
         for (const QString& line : game.matching(QStringLiteral("^progress ")))
             texts << line.mid(9);
@@ -170,7 +174,8 @@ private slots:
         game.mark();
         game.send(QStringLiteral("network no"));
         server->stop();
-        QVERIFY(!game.waitFor(QStringLiteral("^bubble connectionLost Disconnected from the server !!$")).isEmpty());
+        QVERIFY(!game.waitFor(QStringLiteral("^bubble connectionLost Disconnected from the server !!$"))
+                     .isEmpty());
         auto s = game.status();
         QCOMPARE(s.value("conn"), QStringLiteral("notConnectedState"));
         QCOMPARE(s.value("guest"), QStringLiteral("0"));
@@ -181,8 +186,9 @@ private slots:
         game.mark();
         game.send(QStringLiteral("tap gate"));
         QVERIFY(!game.waitFor(QStringLiteral("^place firstGate$")).isEmpty());
-        QVERIFY2(!game.waitFor(QStringLiteral("^bubble connectionError Some error occurred !!$"), 15000).isEmpty(),
-                 qPrintable(game.lines().join('\n')));
+        QVERIFY2(
+            !game.waitFor(QStringLiteral("^bubble connectionError Some error occurred !!$"), 15000).isEmpty(),
+            qPrintable(game.lines().join('\n')));
         QVERIFY(!game.waitFor(QStringLiteral("^place start$"), 10000).isEmpty());
         s = game.status();
         QVERIFY2(near(tankOf(s), kStart), qPrintable(s.value("tank")));

@@ -33,29 +33,29 @@
 #include "game/core/Root.h"
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
+#include "game/data/PopUps.h"
 #include "game/events/CustomSFXEvent.h"
 #include "game/managers/ConnectionManager.h"
-#include "game/managers/SoundsManager.h"
-#include "game/data/PopUps.h"
 #include "game/managers/PopUpManager.h"
+#include "game/managers/SoundsManager.h"
 #include "game/states/LobbyState.h"
 #include "game/states/RoomState.h"
 #include "game/states/States.h"
-#include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/modeselection/MatchBox.h"
 #include "game/ui/modeselection/ModeSelectionBox.h"
+#include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/utils/Utils.h"
+
+#include "StdinCommands.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -315,23 +315,7 @@ int main(int argc, char** argv) {
         if (parser.isSet(player))
             GameData::playerProfile->setDisplayName(parser.value(player));
         driver.watch();
-        auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-        auto* pending = new QByteArray;
-        QObject::connect(input, &QSocketNotifier::activated, [&driver, input, pending] {
-            char bytes[4096];
-            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-            if (n <= 0) {
-                input->setEnabled(false);
-                QCoreApplication::quit();
-                return;
-            }
-            pending->append(bytes, qsizetype(n));
-            for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
-                const QString line = QString::fromUtf8(pending->left(end)).trimmed();
-                pending->remove(0, end + 1);
-                driver.command(line);
-            }
-        });
+        readCommands(&app, [&driver](const QString& line) { driver.command(line); });
         say(QStringLiteral("ready"));
     });
     store->loadQueue();

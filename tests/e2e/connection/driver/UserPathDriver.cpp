@@ -49,16 +49,16 @@
 #include "game/ui/popup/PopUp.h"
 #include "game/ui/uistates/menu/MenuSection.h"
 
+#include "StdinCommands.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -99,11 +99,13 @@ public:
         kf::ServerClient* client = Root::sfx();
         if (!client)
             return;
-        for (const QString& type : {kf::NetEvent::CONFIG_LOAD_SUCCESS, kf::NetEvent::CONFIG_LOAD_FAILURE,
-                                    kf::NetEvent::CONNECTION, kf::NetEvent::CONNECTION_LOST, kf::NetEvent::LOGIN,
-                                    kf::NetEvent::LOGIN_ERROR, kf::NetEvent::UDP_INIT, kf::NetEvent::SOCKET_ERROR,
-                                    kf::NetEvent::ROOM_JOIN, kf::NetEvent::ROOM_JOIN_ERROR})
-            client->addEventListener(type, [this](kf::Event&) { QTimer::singleShot(0, m_game, [this] { look(); }); });
+        for (const QString& type :
+             {kf::NetEvent::CONFIG_LOAD_SUCCESS, kf::NetEvent::CONFIG_LOAD_FAILURE, kf::NetEvent::CONNECTION,
+              kf::NetEvent::CONNECTION_LOST, kf::NetEvent::LOGIN, kf::NetEvent::LOGIN_ERROR,
+              kf::NetEvent::UDP_INIT, kf::NetEvent::SOCKET_ERROR, kf::NetEvent::ROOM_JOIN,
+              kf::NetEvent::ROOM_JOIN_ERROR})
+            client->addEventListener(
+                type, [this](kf::Event&) { QTimer::singleShot(0, m_game, [this] { look(); }); });
     }
 
     void command(const QString& line) {
@@ -247,8 +249,8 @@ private:
         if (!ui)
             return;
         for (const QString& type :
-             {CustomSFXEvent::CONNECTION_ERROR_AT_GATE, CustomSFXEvent::CONNECTION_LOST, CustomSFXEvent::LOGIN_ERROR,
-              CustomSFXEvent::UDP_ERROR, CustomSFXEvent::LOBBY_ENTERED})
+             {CustomSFXEvent::CONNECTION_ERROR_AT_GATE, CustomSFXEvent::CONNECTION_LOST,
+              CustomSFXEvent::LOGIN_ERROR, CustomSFXEvent::UDP_ERROR, CustomSFXEvent::LOBBY_ENTERED})
             ui->addEventListener(type, [this](kf::Event& e) {
                 look();
                 say("ui " + e.type());
@@ -261,14 +263,16 @@ private:
         kf::ServerClient* client = Root::sfx();
         bool ok = false;
         const kf::proto::DataObject uo =
-            client ? client->mySelf().variables.getObject(Constants::USER_OBJECT, &ok) : kf::proto::DataObject();
+            client ? client->mySelf().variables.getObject(Constants::USER_OBJECT, &ok)
+                   : kf::proto::DataObject();
         const QPointF tank = ui ? QPointF(ui->playerTank->x(), ui->playerTank->y()) : QPointF();
         say(QStringLiteral("status ui=%1 place=%2 tank=%3,%4 conn=%5 progress=%6 guest=%7 fb=%8 started=%9 "
                            "connected=%10 name=%11 me=%12 lp=%13 config=%14")
                 .arg(r->uiManager()->uiMachine().current, m_place, QString::number(qRound(tank.x())),
                      QString::number(qRound(tank.y())), r->connectionState().current,
-                     ConnectionManager::isConnectionInProgress() ? "1" : "0", GameData::isGuestLoggedIn ? "1" : "0",
-                     GameData::fbIsLoggedIn ? "1" : "0", GameData::isGameStarted ? "1" : "0")
+                     ConnectionManager::isConnectionInProgress() ? "1" : "0",
+                     GameData::isGuestLoggedIn ? "1" : "0", GameData::fbIsLoggedIn ? "1" : "0",
+                     GameData::isGameStarted ? "1" : "0")
                 .arg(client && client->isConnected() ? "1" : "0",
                      GameData::playerProfile ? GameData::playerProfile->displayName() : QString(),
                      GameData::myUserName, ok ? uo.getUtf(Constants::LOGIN_PROFILE) : QString(),
@@ -298,8 +302,8 @@ int main(int argc, char** argv) {
                                     QStringLiteral("dir"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("The local store's folder."),
                                   QStringLiteral("dir"));
-    const QCommandLineOption shots(QStringLiteral("shots"), QStringLiteral("A folder for PNGs of the bubbles."),
-                                   QStringLiteral("dir"));
+    const QCommandLineOption shots(
+        QStringLiteral("shots"), QStringLiteral("A folder for PNGs of the bubbles."), QStringLiteral("dir"));
     parser.addOptions({assets, data, shots});
     parser.process(app);
 
@@ -326,22 +330,6 @@ int main(int argc, char** argv) {
     player.watch();
     // A look right after each frame's tweens and delayed calls, which start the connection.
     QObject::connect(&clock, &kf::FrameClock::frame, &game, [&player] { player.look(); });
-    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-    QByteArray pending;
-    QObject::connect(input, &QSocketNotifier::activated, [&] {
-        char bytes[4096];
-        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-        if (n <= 0) {
-            input->setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(bytes, qsizetype(n));
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
-            pending.remove(0, end + 1);
-            player.command(line);
-        }
-    });
+    readCommands(&app, [&player](const QString& line) { player.command(line); });
     return app.exec();
 }
