@@ -240,6 +240,35 @@ private slots:
         QVERIFY(GarageRules::affords(-1, 0));
     }
 
+    // --- the stat bars of a tank
+
+    void statValues_data() {
+        QTest::addColumn<uint>("armor");
+        QTest::addColumn<uint>("speed");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<uint>("health");
+        QTest::addColumn<uint>("speedBoxes");
+        QTest::addColumn<uint>("fire");
+        QTest::newRow("RUST") << 80u << 3u << 0.3 << 80u << 3u << 2u;
+        QTest::newRow("HORNET") << 100u << 5u << 0.2 << 100u << 5u << 3u;
+        QTest::newRow("no rate") << 0u << 0u << 0.0 << 0u << 0u << 5u;
+        QTest::newRow("slower than 0.5 s: none, not a wrapped count") << 50u << 2u << 0.7 << 50u << 2u << 0u;
+        QTest::newRow("0.1") << 50u << 2u << 0.1 << 50u << 2u << 4u;
+    }
+    void statValues() {
+        QFETCH(uint, armor);
+        QFETCH(uint, speed);
+        QFETCH(double, rate);
+        GarageTank t;
+        t.armor = armor;
+        t.speed = speed;
+        t.rateOfFire = rate;
+        const auto values = GarageRules::statValues(t);
+        QTEST(uint(values[0]), "health");
+        QTEST(uint(values[1]), "speedBoxes");
+        QTEST(uint(values[2]), "fire");
+    }
+
     // --- a tap on the carousel tank
 
     void tankBuy_data() {

@@ -27,10 +27,10 @@ BuyButtons::BuyButtons(const QString& kind, QObject* parent) : kf::Sprite(parent
     m_icon = GarageLook::image(icon);
     m_icon->setScale(scale);
     const double height = m_background->height();
-    m_icon->setPosition(IconLeft, (height - m_icon->height() * scale) / 2);
+    m_icon->setPosition(IconLeft, (height - m_icon->height()) / 2);
     addChild(m_icon);
 
-    const double left = IconLeft + m_icon->width() * scale + LabelGap;
+    const double left = IconLeft + m_icon->width() + LabelGap;
     m_label = GarageLook::text(std::max(10.0, m_background->width() - left - 6), height, QString(), 25);
     m_label->setHAlign(Qt::AlignLeft);
     m_label->setVAlign(Qt::AlignTop);

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <array>
+
 class UserProfile;
 struct GarageTank;
 
@@ -37,4 +39,9 @@ public:
         qint32 unlocksAtLevel = -1;
     };
     static UpgradeSelect upgradeSelect(const Offer& offer, const UserProfile& profile);
+
+    // The three stat bars of a tank, "HEALTH", "SPEED" and "RATE OF FIRE": the armour, the speed
+    // and 5 minus ten times the rate of fire, each cut to a whole number not below 0 (a rate of
+    // 0.3 gives 2, 0.2 gives 3: the cut ignores the last bits of the real number's error).
+    static std::array<quint32, 3> statValues(const GarageTank& tank);
 };

@@ -25,7 +25,9 @@ constexpr double NameTop = 8, NameH = 34;
 constexpr double PictureCentreY = 102;
 constexpr double ComingSoonPictureDrop = 10;
 constexpr double ComingSoonOverlayDrop = 30;
-constexpr double ReqTop = 164, ReqH = 40, ReqLeft = 30, ReqW = 240;
+constexpr double ReqTop = 164, ReqH = 40, ReqW = 240;
+// The requirement background is a band for the label and, from here, a stub for the star and number.
+constexpr double ReqStubX = 166;
 constexpr double BuyTop = 214;
 
 QString price(double value) {
@@ -70,9 +72,10 @@ UpgradeItem::UpgradeItem(qint32 id, const QString& upgradeItemName, const QStrin
     m_reqLabel->setAutoScale(true);
     m_content->addChild(m_reqLabel);
     m_reqStar = GarageLook::image(icon("LevelStar"));
-    m_reqStar->setScale(0.5);
+    m_reqStar->setScale(0.56);
     m_content->addChild(m_reqStar);
-    m_reqNumber = GarageLook::text(60, ReqH, QString::number(unlocksAtLevel), 15, GarageLook::WARNING, true);
+    m_reqNumber = GarageLook::text(48, ReqH, QString::number(unlocksAtLevel), 15, GarageLook::WARNING, true);
+    m_reqNumber->setAutoScale(true);
     m_reqNumber->setHAlign(Qt::AlignLeft);
     m_content->addChild(m_reqNumber);
 
@@ -154,22 +157,25 @@ void UpgradeItem::redrawLabel() {
     m_reqLabel->setVisible(!m_comingSoon);
     const double cardW = m_background->width() > 0 ? m_background->width() : CardW;
     const double left = (cardW - ReqW) / 2;
+    const bool onBand = locked || m_selected;
+    // On the band the label keeps to its part; alone it has the row's whole width.
+    m_reqLabel->setSize(QSizeF(onBand ? ReqStubX - 8 : ReqW, ReqH));
+    m_reqLabel->setPosition(left + (onBand ? 4 : 0), ReqTop);
     if (m_bought) {
         m_reqLabel->setText(m_selected ? QStringLiteral("SELECTED") : QStringLiteral("TAP TO SELECT"));
         m_reqLabel->setColor(m_selected ? GarageLook::WHITE : GarageLook::INK);
-        m_reqLabel->setSize(QSizeF(ReqW, ReqH));
-        m_reqLabel->setPosition(left, ReqTop);
     } else {
-        // "REQUIRE", then the star and the number.
         m_reqLabel->setText(QStringLiteral("REQUIRE"));
         m_reqLabel->setColor(GarageLook::WHITE);
-        m_reqLabel->setSize(QSizeF(ReqW * 0.55, ReqH));
-        m_reqLabel->setPosition(left + 8, ReqTop);
-        const double starW = m_reqStar->width() * m_reqStar->scaleX();
-        const double starH = m_reqStar->height() * m_reqStar->scaleY();
-        m_reqStar->setPosition(m_reqLabel->x() + m_reqLabel->width() + 2, ReqTop + (ReqH - starH) / 2);
-        m_reqNumber->setPosition(m_reqStar->x() + starW + 6, ReqTop);
     }
+    // The star and the number of stars on the stub.
+    const double stubW = ReqW - ReqStubX;
+    const double starW = m_reqStar->width();
+    const double starH = m_reqStar->height();
+    const double numberW = m_reqNumber->textSize().width();
+    const double rowW = starW + 3 + numberW;
+    m_reqStar->setPosition(left + ReqStubX + (stubW - rowW) / 2, ReqTop + (ReqH - starH) / 2);
+    m_reqNumber->setPosition(m_reqStar->x() + starW + 3, ReqTop);
 }
 
 bool UpgradeItem::tapsAllowed() const {
