@@ -284,7 +284,7 @@ def card_bg():
 
 
 def upgrade_coming_soon():
-    return svg(230, 70, stamp(230, 70, "COMING SOON", BRICK_D, 45))
+    return svg(190, 50, stamp(190, 50, "COMING SOON", BRICK_D, 45))
 
 
 def required_text_bg():

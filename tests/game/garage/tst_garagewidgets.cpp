@@ -105,7 +105,7 @@ private slots:
         QVERIFY(shown(soon->comingSoonOverlay()));
         QVERIFY(!shown(forSale->comingSoonOverlay()));
         QCOMPARE(soon->picture()->y() - forSale->picture()->y(), 10.0);
-        QCOMPARE(soon->comingSoonOverlay()->y() - forSale->picture()->y(), 30.0);
+        QCOMPARE(soon->comingSoonOverlay()->y() - forSale->comingSoonOverlay()->y(), 30.0);
 
         // Locked: the background, star and number of the requirement, a grey buy button.
         QVERIFY(!locked->isUnlocked());

@@ -8,6 +8,8 @@ namespace {
 constexpr double IconLeft = 12;
 constexpr double LabelGap = 10;
 constexpr double StarScale = 0.6;
+// The label's top: the handwriting's own ascent leaves it looking centred in the badge.
+constexpr double LabelTop = 6;
 } // namespace
 
 BuyButtons::BuyButtons(const QString& kind, QObject* parent) : kf::Sprite(parent), m_kind(kind) {
@@ -31,11 +33,11 @@ BuyButtons::BuyButtons(const QString& kind, QObject* parent) : kf::Sprite(parent
     addChild(m_icon);
 
     const double left = IconLeft + m_icon->width() + LabelGap;
-    m_label = GarageLook::text(std::max(10.0, m_background->width() - left - 6), height, QString(), 25);
+    m_label = GarageLook::text(std::max(10.0, m_background->width() - left - 6), height - LabelTop, QString(), 25);
     m_label->setHAlign(Qt::AlignLeft);
     m_label->setVAlign(Qt::AlignTop);
     m_label->setAutoScale(true);
-    m_label->setPosition(left, 0);
+    m_label->setPosition(left, LabelTop);
     addChild(m_label);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDomElement>
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -19,3 +20,5 @@ struct GarageUpgrade {
 
     static GarageUpgrade fromElement(const QDomElement& weapon);
 };
+
+Q_DECLARE_METATYPE(GarageUpgrade)

@@ -22,7 +22,9 @@ kf::Texture icon(const char* name) {
 // The card's places (the background is 300 x 310).
 constexpr double CardW = 300;
 constexpr double NameTop = 8, NameH = 34;
-constexpr double PictureCentreY = 102;
+constexpr double PictureCentreY = 98;
+// The overlay's place on a card that is not coming soon (where it is hidden).
+constexpr double OverlayCentreY = PictureCentreY + 12;
 constexpr double ComingSoonPictureDrop = 10;
 constexpr double ComingSoonOverlayDrop = 30;
 constexpr double ReqTop = 164, ReqH = 40, ReqW = 240;
@@ -61,7 +63,7 @@ UpgradeItem::UpgradeItem(qint32 id, const QString& upgradeItemName, const QStrin
     m_content->addChild(m_picture);
     m_overlay = GarageLook::image(icon("ComingSoon"));
     m_overlay->setPivot(m_overlay->width() / 2, m_overlay->height() / 2);
-    m_overlay->setPosition(cardW / 2, PictureCentreY + ComingSoonOverlayDrop);
+    m_overlay->setPosition(cardW / 2, OverlayCentreY + (isComingSoon ? ComingSoonOverlayDrop : 0));
     m_overlay->setVisible(isComingSoon);
     m_content->addChild(m_overlay);
 
