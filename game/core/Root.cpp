@@ -11,6 +11,7 @@
 #include "engine/services/ServiceSettings.h"
 #include "engine/services/UnavailableAdService.h"
 #include "game/core/GATracker.h"
+#include "game/core/OnlineWiring.h"
 #include "game/core/ServiceHooks.h"
 #include "game/core/SinglePlayerWiring.h"
 #include "game/core/SocialInterface.h"
@@ -88,6 +89,10 @@ void Root::setRoot(Root* root) {
 
 void Root::setAssets(kf::AssetManager* assets) {
     s_assets = assets;
+}
+
+void Root::setSfx(kf::ServerClient* client) {
+    s_sfx = client;
 }
 
 kf::Sprite* Root::gameUI() const {
@@ -177,6 +182,7 @@ void Root::start(kf::AssetManager* assets) {
     LoginScreen::registerPopUps();
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
     ServiceHooks::trackAchievements = [](int type, double num) { AchievementsManager::trackAchievements(type, num); };
+    OnlineWiring::install();
     readDataFiles();
 
     // 15. ads, for this installation's own id (not the social id); no ad network on a desktop

@@ -101,6 +101,8 @@ public:
     // For start-up and tests: make an object the single Root, and set the shared store.
     static void setRoot(Root* root);
     static void setAssets(kf::AssetManager* assets);
+    // The multiplayer client (tests; start-up makes its own when none is set).
+    static void setSfx(kf::ServerClient* client);
 
 protected:
     UIManager* m_uiManager = nullptr;
