@@ -88,9 +88,10 @@ def panel():
     body += shape(rounded(4, 4, w - 12, h - 18, 24, 5), PAPER, 3)
     body += sketch_top(10, 6, w - 24)
     # The tank card on the left, the stats on the right, the slots along the bottom.
-    body += shape(rounded(18, 18, 286, 290, 16, 4), SAND_L, 2.2, SAND_D)
-    body += shape(rounded(44, 70, 232, 144, 10, 4), PAPER_LIGHT, 2.2, SAND_D)
-    body += shape(rounded(322, 18, 378, 232, 16, 4), PAPER_LIGHT, 2, SAND_D)
+    # The carousel's window is 210 x 130 at (63, 76); the arrows stand at x 36 and 300.
+    body += shape(rounded(18, 18, 312, 290, 16, 4), SAND_L, 2.2, SAND_D)
+    body += shape(rounded(56, 70, 224, 142, 10, 4), PAPER_LIGHT, 2.2, SAND_D)
+    body += shape(rounded(344, 18, 356, 232, 16, 4), PAPER_LIGHT, 2, SAND_D)
     body += shape(rounded(18, 318, w - 44, h - 348, 16, 4), SAND_L, 2.2, SAND_D)
     # Pins at the corners, hatching on the shaded side.
     for x, y in ((30, 30), (w - 36, 30), (30, h - 40), (w - 36, h - 40)):
