@@ -2,6 +2,7 @@
 
 #include "engine/tmx/TmxReader.h"
 #include "tools/mapvalidator/LevelChecker.h"
+#include "tools/mapvalidator/MultiplayerChecker.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -70,6 +71,8 @@ QStringList MapValidator::validate(const kf::TmxMap& map, const QString& name) {
         if (rulebox && name.startsWith("singleplayer_map_"))
             errors += LevelChecker::check(map, *rulebox);
     }
+    if (multiplayer)
+        errors += MultiplayerChecker::check(map, name);
     if (pickups > kMaxPickups)
         errors << QString("%1 pickups do not fit the one-byte pickup index (at most %2)").arg(pickups).arg(kMaxPickups);
 
