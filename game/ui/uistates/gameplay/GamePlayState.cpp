@@ -146,6 +146,31 @@ void GamePlayState::enter() {
     else
         log(this, QStringLiteral("Entered from"), from.isEmpty() ? QStringLiteral("no state") : from,
             QStringLiteral("(a match is entered from the lobby)"));
+    resetMatch();
+
+    PopUpManager::initPopUp(PopUps::ASSETS_LOADING_POPUP,
+                            QVariantMap{{QStringLiteral("type"), AssetsLoadingPopUp::GAMEPLAY_LOADER}});
+    PopUpManager::showPopUp(PopUps::ASSETS_LOADING_POPUP);
+    if (Root* root = Root::root())
+        if (UIManager* ui = root->uiManager())
+            ui->hideUIMap();
+
+    // The store of the previous match goes now; textures are shared, so nothing that still shows
+    // one of its pictures dangles.
+    Root* root = Root::root();
+    auto store = std::make_unique<kf::AssetManager>(root ? root->scaleFactor() : 1.0);
+    for (const QString& folder : assetFolders() + extraFolders)
+        store->enqueue(folder);
+    connect(store.get(), &kf::AssetManager::progress, this, &GamePlayState::onProgress);
+    multiPlayerAssets = store.get();
+    if (m_store)
+        m_store.release()->deleteLater();
+    m_store = std::move(store);
+    m_loading = true;
+    m_store->loadQueue();
+}
+
+void GamePlayState::resetMatch() {
     ++m_entry;
 
     GameData::totalCoins = 0;
@@ -177,27 +202,6 @@ void GamePlayState::enter() {
     trophyObject = kf::TmxObject{};
     trophyObject.type = Constants::COLLECTIBLE_TROPHY;
     trophyObject.width = trophyObject.height = GameScreen::TROPHY_SIZE;
-
-    PopUpManager::initPopUp(PopUps::ASSETS_LOADING_POPUP,
-                            QVariantMap{{QStringLiteral("type"), AssetsLoadingPopUp::GAMEPLAY_LOADER}});
-    PopUpManager::showPopUp(PopUps::ASSETS_LOADING_POPUP);
-    if (Root* root = Root::root())
-        if (UIManager* ui = root->uiManager())
-            ui->hideUIMap();
-
-    // The store of the previous match goes now; textures are shared, so nothing that still shows
-    // one of its pictures dangles.
-    Root* root = Root::root();
-    auto store = std::make_unique<kf::AssetManager>(root ? root->scaleFactor() : 1.0);
-    for (const QString& folder : assetFolders() + extraFolders)
-        store->enqueue(folder);
-    connect(store.get(), &kf::AssetManager::progress, this, &GamePlayState::onProgress);
-    multiPlayerAssets = store.get();
-    if (m_store)
-        m_store.release()->deleteLater();
-    m_store = std::move(store);
-    m_loading = true;
-    m_store->loadQueue();
 }
 
 void GamePlayState::onProgress(double ratio) {

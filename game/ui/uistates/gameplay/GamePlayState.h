@@ -104,6 +104,8 @@ public:
     void onActivate();
     // The countdown's end.
     void onCountDownComplete();
+    // The entry's reset of the shared match counters and of this state's flags (a new match).
+    void resetMatch();
     // Builds the match (the store's load completion calls it).
     void loadGameScreen();
 
@@ -117,6 +119,8 @@ public:
     bool isResultShown() const { return m_resultShown; }
     bool isBuilt() const { return m_built; }
     bool isLoading() const { return m_loading; }
+    // Whether this device gave the match up before its start (the back button, the wait's end).
+    bool isLeavingBeforeStart() const { return m_leaving; }
     // Messages of the opponent dropped as bad since entry (tests and the hostile-peer check).
     quint32 droppedMessages() const { return m_dropped; }
 
