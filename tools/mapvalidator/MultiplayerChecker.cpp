@@ -139,6 +139,12 @@ QStringList MultiplayerChecker::check(const kf::TmxMap& map, const QString& name
     if (starts.size() != 2)
         return errors;
 
+    // A tank that starts on a pickup or its exit takes it before the match runs, and cannot
+    // drive into it again without leaving first.
+    for (int i = 0; i < 2; ++i)
+        for (const auto& [what, rect] : targets)
+            if (distanceTo(rect, starts[i]) < TANK_RADIUS)
+                errors << QString("player %1's start touches %2").arg(i + 1).arg(what);
     for (int i = 0; i < 2; ++i) {
         Reach reach(map, blocking);
         if (!reach.fillFrom(starts[i])) {

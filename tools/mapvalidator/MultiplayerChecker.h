@@ -15,7 +15,7 @@
 // - the pickup index travels in one byte: the pickups and the trophies a long trophy match drops
 //   (PICKUP_HEADROOM of them) fit;
 // - a tank (80 px across) can drive from each start to the other start, every respawn point, every
-//   pickup, exit and drop point.
+//   pickup, exit and drop point, and touches none of them at its start.
 class MultiplayerChecker {
 public:
     static QStringList check(const kf::TmxMap& map, const QString& baseName);

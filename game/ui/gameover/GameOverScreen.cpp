@@ -59,7 +59,8 @@ const QString kLoadingText = QStringLiteral("Loading...");
 const QString kPictureError = QStringLiteral("Some error occurred !!");
 
 double randomRatio() {
-    return QRandomGenerator::global()->generateDouble();
+    const double r = GameOverScreen::random ? GameOverScreen::random() : QRandomGenerator::global()->generateDouble();
+    return std::clamp(r, 0.0, 1.0);
 }
 
 AnalyticsManager* analytics() {

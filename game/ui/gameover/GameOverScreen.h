@@ -46,6 +46,9 @@ public:
     static inline const QString LIST_FILE = QStringLiteral("GameOverPicsData.xml");
     static inline const QString DEFAULT_TEASE = QStringLiteral("My 97 year old granny drives better than that.");
 
+    // The random ratio of the picture and tease line drawn, in [0, 1) (tests fix it).
+    static inline std::function<double()> random;
+
     // The shareable picture's join points: told the outcome, and asked for the picture on save.
     static inline std::function<void(bool won)> initSharableImage;
     static inline std::function<void(quint32 pictureNumber, const QString& teaseLine)> loadSharableImage;

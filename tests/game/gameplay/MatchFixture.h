@@ -25,6 +25,7 @@
 #include "game/ui/hud/MatchTicker.h"
 #include "game/ui/popup/PopUp.h"
 #include "game/ui/uistates/gameplay/GamePlayState.h"
+#include "game/ui/uistates/gameplay/CountDownScreen.h"
 #include "game/ui/uistates/gameplay/GameScreen.h"
 #include "game/ui/uistates/gameplay/MatchRoomLink.h"
 
@@ -192,7 +193,10 @@ public:
     void start() {
         build();
         state->onExtensionResponse(QStringLiteral("C"), {});
-        state->onCountDownComplete();
+        kf::Juggler::main().advanceTime(CountDownScreen::FADE_SECONDS + 0.01);
+        if (CountDownScreen* c = state->countDownScreen())
+            c->countDownTimer()->advance(3000);
+        kf::Juggler::main().advanceTime(CountDownScreen::FADE_SECONDS + 0.01);
     }
     GameScreen* screen() const { return state->gameScreen(); }
 

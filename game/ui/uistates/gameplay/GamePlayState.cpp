@@ -960,12 +960,11 @@ void GamePlayState::applyGameplay(const QString& code, const DataObject& data) {
             drop(QStringLiteral("td without a place on the battlefield"));
             return;
         }
-        int lying = 0;
-        for (Collectible* c : std::as_const(screen->map->collectibles))
-            lying += c && c->collectibleType() == Constants::COLLECTIBLE_TROPHY ? 1 : 0;
+        // A player drops again only after a respawn or a round's pause, so never twice within a
+        // second; every drop the sender made takes the next index here too, up to the byte's end.
         const qint64 at = now();
-        if (lying >= 3 || (m_lastTrophyDrop >= 0 && at - m_lastTrophyDrop < 1000) || GameData::numOfCollectibles >= 256) {
-            drop(QStringLiteral("td while trophies lie about or too soon after the last"));
+        if ((m_lastTrophyDrop >= 0 && at - m_lastTrophyDrop < 1000) || GameData::numOfCollectibles >= 256) {
+            drop(QStringLiteral("td too soon after the last, or no pickup index left"));
             return;
         }
         m_lastTrophyDrop = at;
