@@ -21,7 +21,12 @@ QStringList MapValidator::validateFile(const QString& path) {
     const kf::TmxReadResult read = kf::TmxReader::readFile(path);
     if (!read.ok())
         return {read.error};
-    return validate(read.map, QFileInfo(path).completeBaseName());
+    const QString name = QFileInfo(path).completeBaseName();
+    QStringList errors = validate(read.map, name);
+    // A shipped multiplayer battlefield also keeps the rules of a match.
+    if (name.startsWith("coins_map_") || name.startsWith("trophy_map_") || name.startsWith("one_on_one_map_"))
+        errors += MultiplayerChecker::check(read.map, name);
+    return errors;
 }
 
 QStringList MapValidator::validate(const kf::TmxMap& map, const QString& name) {
@@ -71,8 +76,6 @@ QStringList MapValidator::validate(const kf::TmxMap& map, const QString& name) {
         if (rulebox && name.startsWith("singleplayer_map_"))
             errors += LevelChecker::check(map, *rulebox);
     }
-    if (multiplayer)
-        errors += MultiplayerChecker::check(map, name);
     if (pickups > kMaxPickups)
         errors << QString("%1 pickups do not fit the one-byte pickup index (at most %2)").arg(pickups).arg(kMaxPickups);
 
