@@ -228,6 +228,16 @@ public:
         echo(name);
     }
     void echo(const QString& name) { state->onRoomVariablesUpdate(room, {name}); }
+    // Counts as play makes them: the own slot written at once, the opponent's raised one at a time.
+    void counts(const QString& name, qint32 own, qint32 other) {
+        QVector<qint32> pair = room.variable(name).value.toIntArray();
+        const int mine = int(GameData::I_AM_PLAYER) - 1;
+        pair[mine] = own;
+        room.variables.insert(name, {name, kf::proto::DataValue::fromIntArray(pair), true});
+        echo(name);
+        for (qint32 v = pair[1 - mine] + 1; v <= other; ++v)
+            writeOpp(name, v);
+    }
 
     // A relayed match message of the opponent (or of another sender).
     void fromOpp(const QString& code, kf::proto::DataObject data = {}, const QString& pn = QStringLiteral("opp")) {

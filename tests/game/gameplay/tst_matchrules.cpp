@@ -77,6 +77,7 @@ private slots:
     void lateUpdatesRaiseTheAlertFromTheTwentieth();
     void ownMessagesComingBackAreIgnored();
     void deadReckoningBetweenPositions();
+    void frozenOpponentKilledComesBackWhole();
     void hostileMessagesAreDropped_data();
     void hostileMessagesAreDropped();
     void pickupMessagesTakeTheNamedPickup_data();
@@ -155,8 +156,8 @@ void TestMatchRules::completionTable() {
     QVERIFY(all > 0 || type != 0);
     if (overBefore)
         f.state->onUserExitRoom(MatchFixture::opponent());
-    f.setPair(QStringLiteral("rpd"), myDeaths, oppDeaths);
-    f.setPair(QStringLiteral("rpc"), myCoins < 0 ? all : myCoins, oppCoins < 0 ? all : oppCoins);
+    f.counts(QStringLiteral("rpd"), myDeaths, oppDeaths);
+    f.counts(QStringLiteral("rpc"), myCoins < 0 ? all : myCoins, oppCoins < 0 ? all : oppCoins);
     if (clock && type == 0)
         f.state->onTimeOver();
     if (oppStopped) {
@@ -175,7 +176,7 @@ void TestMatchRules::completionTable() {
 void TestMatchRules::coinsClockWaitsForTheOpponentThenDecides() {
     MatchFixture f(0);
     f.start();
-    f.setPair(QStringLiteral("rpc"), 2, 1);
+    f.counts(QStringLiteral("rpc"), 2, 1);
     f.state->onTimeOver();
     QVERIFY(GameData::isMatchTimeOver);
     QVERIFY(GameData::isGameOver);
@@ -183,13 +184,13 @@ void TestMatchRules::coinsClockWaitsForTheOpponentThenDecides() {
     QCOMPARE(f.room.variable(QStringLiteral("rp1s")).value.toBool(), false);
     QVERIFY(!f.state->isEndDecided());
     // The opponent's last coins arrive before it stops: they count.
-    f.setPair(QStringLiteral("rpc"), 2, 3);
+    f.counts(QStringLiteral("rpc"), 2, 3);
     QVERIFY(!f.state->isEndDecided());
     f.run(GamePlayState::stopWaitSeconds + 0.1);
     QVERIFY(f.state->isEndDecided());
     QCOMPARE(winnerName(), QStringLiteral("opp"));
     // Once decided, a later count changes nothing.
-    f.setPair(QStringLiteral("rpc"), 2, 1);
+    f.setPair(QStringLiteral("rpc"), 2, 0);
     QCOMPARE(winnerName(), QStringLiteral("opp"));
 }
 
@@ -346,6 +347,23 @@ void TestMatchRules::deadReckoningBetweenPositions() {
     f.run(dt, dt);
     QCOMPARE(opp->tankPos().m_x, 900.0);
     QCOMPARE(opp->tankPos().m_y, 700.0);
+}
+
+void TestMatchRules::frozenOpponentKilledComesBackWhole() {
+    MatchFixture f(5);
+    f.start();
+    f.run(1.0);
+    Tank* opp = f.screen()->oppTank;
+    opp->tankStates().setState(QStringLiteral("freezeState"));
+    f.fromOpp(QStringLiteral("tk"));
+    QCOMPARE(opp->tankHealth(), 0); // no explosion from a frozen tank
+    QCOMPARE(opp->tankStates().current, QStringLiteral("freezeState"));
+    DataObject spw;
+    spw.putDouble(QStringLiteral("spx"), 700);
+    spw.putDouble(QStringLiteral("spy"), 500);
+    f.fromOpp(QStringLiteral("SPW"), spw);
+    QCOMPARE(opp->tankHealth(), opp->healthLimit());
+    QCOMPARE(opp->tankPos(), Vector2d(700, 500));
 }
 
 // Each row: a message of the opponent that must be dropped, with what stays unchanged.

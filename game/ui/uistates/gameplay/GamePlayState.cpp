@@ -493,6 +493,12 @@ void GamePlayState::raiseGameOver() {
 
 void GamePlayState::drop(const QString& what) {
     ++m_dropped;
+    // A message repeated every frame (a bad position stored at the server) is traced once a second.
+    if (what == m_lastDrop && ++m_lastDropRepeats % 60 != 0)
+        return;
+    if (what != m_lastDrop)
+        m_lastDropRepeats = 0;
+    m_lastDrop = what;
     log(this, QStringLiteral("dropped:"), what);
 }
 
@@ -606,6 +612,15 @@ void GamePlayState::applyPair(const QString& name, qint32 own, qint32 other) {
         drop(QStringLiteral("%1 [%2, %3] out of its range 0..%4").arg(name).arg(own).arg(other).arg(top));
         return;
     }
+    // The opponent's count moves as play moves it: a coin at a time (or back to 0 at a death), a
+    // death at a time; one write never jumps it further.
+    const qint32 known = qint32(name == Constants::ROOM_PLAYER_COINS ? GameData::oppCoins : GameData::oppDeaths);
+    const bool coins = name == Constants::ROOM_PLAYER_COINS;
+    if ((coins || name == Constants::ROOM_PLAYER_DEATHS) && other != known && other != known + 1 &&
+        !(coins && other == 0)) {
+        drop(QStringLiteral("%1: the opponent's count jumps from %2 to %3").arg(name).arg(known).arg(other));
+        return;
+    }
     if (name == Constants::ROOM_PLAYER_COINS) {
         GameData::myCoins = quint32(own);
         GameData::oppCoins = quint32(other);
@@ -637,14 +652,15 @@ void GamePlayState::onTrophyScores(qint32 own, qint32 other) {
         drop(QStringLiteral("trophy scores outside a trophy match"));
         return;
     }
-    // A delivery raises one score by one; an update that raises none is no new round.
+    // A delivery raises one score by one; an update that raises none is no new round, one that
+    // raises more is no delivery.
     const quint32 total = quint32(own + other);
     const bool same = total == m_knownTrophyTotal && quint32(own) == GameData::myTrophyScore &&
                       quint32(other) == GameData::oppTrophyScore;
-    if (total <= m_knownTrophyTotal || quint32(own) < GameData::myTrophyScore ||
+    if (total != m_knownTrophyTotal + 1 || quint32(own) < GameData::myTrophyScore ||
         quint32(other) < GameData::oppTrophyScore) {
         if (!same)
-            drop(QStringLiteral("trophy scores [%1, %2] that raise no score").arg(own).arg(other));
+            drop(QStringLiteral("trophy scores [%1, %2] that are no single delivery").arg(own).arg(other));
         return;
     }
     m_knownTrophyTotal = total;
@@ -929,6 +945,10 @@ void GamePlayState::applyGameplay(const QString& code, const DataObject& data) {
         screen->remoteOppPos().Initialise(*x, *y);
         screen->remoteOppVel().Initialise(0, 0);
         opp->tankStates().setState(TankStates::SPAWN_STATE);
+        // A tank that never showed its destruction here ("tk" while frozen or shielded) comes back
+        // whole all the same, as it did on its own device.
+        if (!opp->isInState(TankStates::SPAWN_STATE))
+            opp->enableHealth();
     } else if (code == Constants::EXT_BULLET_UPDATE) {
         const auto x = PeerInput::real(data, QStringLiteral("x")), y = PeerInput::real(data, QStringLiteral("y"));
         const auto xv = PeerInput::real(data, QStringLiteral("xv")), yv = PeerInput::real(data, QStringLiteral("yv"));

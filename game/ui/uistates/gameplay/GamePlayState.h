@@ -156,6 +156,8 @@ private:
     QPointer<CountDownScreen> m_countDownScreen;
     quint32 m_badConnectionCounter = 0;
     quint32 m_dropped = 0;
+    QString m_lastDrop;
+    quint32 m_lastDropRepeats = 0;
     bool m_loading = false;
     bool m_built = false;
     bool m_wired = false;

@@ -216,6 +216,22 @@ void MatchClient::frame() {
     case Phase::Playing:
         if (m_playStartedAt >= 0 && now - m_playStartedAt > 4000)
             shot(QStringLiteral("play"));
+        // Where the match stands, every ten seconds of play (for a look after a failure).
+        if (GameScreen* s = m_state->gameScreen(); s && s->tank && s->oppTank && (now / 10000) != (m_lastStatus / 10000)) {
+            m_lastStatus = now;
+            say(QStringLiteral("STATUS i=%1 own=%2/%3%4 opp=%5/%6 coins=%7/%8 deaths=%9/%10 over=%11")
+                    .arg(m_match)
+                    .arg(s->tank->tankStates().current)
+                    .arg(s->tank->tankHealth())
+                    .arg(s->tank->isDeathPending() ? QStringLiteral("/pending") : QString())
+                    .arg(s->oppTank->tankStates().current)
+                    .arg(s->oppTank->tankHealth())
+                    .arg(GameData::myCoins)
+                    .arg(GameData::oppCoins)
+                    .arg(GameData::myDeaths)
+                    .arg(GameData::oppDeaths)
+                    .arg(GameData::isGameOver));
+        }
         if (GameScreen* s = m_state->gameScreen())
             if (RoundOverScreen* r = s->roundOverScreen(); r && r->visible() && r->alpha() >= 1)
                 shot(QStringLiteral("roundover"));
@@ -435,8 +451,8 @@ void MatchClient::playFrame() {
         } else {
             goal = nearestPickup(s, Constants::COLLECTIBLE_TROPHY, at);
         }
-    } else if (kind == QLatin1String("oneonone") && actor && s->oppTank && s->oppTank->visible() &&
-               s->oppTank->tankHealth() > 0) {
+    } else if (kind == QLatin1String("oneonone") && actor && s->oppTank &&
+               !s->oppTank->isInState(QStringLiteral("demolishState"))) {
         target = QPointF(s->oppTank->x(), s->oppTank->y());
         goal = target;
         keepAway = 330;
@@ -490,7 +506,14 @@ void MatchClient::returnToLobby() {
     m_attempt = 0;
     m_phase = Phase::Connecting;
     if (m_match >= m_o.matches.size()) {
-        say(QStringLiteral("DONE matches=%1").arg(m_match));
+        QString loss;
+        if (m_relay)
+            loss = QStringLiteral(" udp_dropped_up=%1/%2 udp_dropped_down=%3/%4")
+                       .arg(m_relay->droppedUp())
+                       .arg(m_relay->droppedUp() + m_relay->passedUp())
+                       .arg(m_relay->droppedDown())
+                       .arg(m_relay->droppedDown() + m_relay->passedDown());
+        say(QStringLiteral("DONE matches=%1").arg(m_match) + loss);
         m_phase = Phase::Done;
         // A moment for the lobby join to leave, then out.
         QTimer::singleShot(300, this, [this] {

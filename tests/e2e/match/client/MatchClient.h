@@ -103,6 +103,7 @@ private:
     qint64 m_matchStartedAt = 0;
     qint64 m_playStartedAt = -1;
     qint64 m_resultAt = -1;
+    qint64 m_lastStatus = 0;
     bool m_moveDown = false, m_aimDown = false;
     QSet<QString> m_shotsTaken;
     bool m_roundOverShot = false;
