@@ -12,9 +12,12 @@
 #include "game/objects/map/GameMap.h"
 #include "game/objects/tank/Tank.h"
 #include "game/ui/hud/GameHud.h"
+#include "game/ui/uistates/gameplay/PositionMessage.h"
 #include "game/ui/uistates/gameplay/RoundOverScreen.h"
+#include "protocol/Message.h"
 
 #include <QDir>
+#include <QFloat16>
 #include <QtTest>
 
 #include <cmath>
@@ -68,6 +71,7 @@ private slots:
     void startsByPlayerSlot_data();
     void startsByPlayerSlot();
     void positionEveryFrameWithTheSyncCounter();
+    void positionMessageDecodesAsTheEncoderWouldWriteIt();
     void deathInACoinsMatchBringsTheCoinsBack();
     void healthPickupWhileShieldedSendsTheShield();
     void trophyDeliveryByPlayerTwo();
@@ -127,6 +131,35 @@ void TestGameScreen::positionEveryFrameWithTheSyncCounter() {
         QVERIFY2(ok, key);
     }
     QCOMPARE(u.getInt(QStringLiteral("t")), qint32(f.ms - f.screen()->startTime()));
+}
+
+void TestGameScreen::positionMessageDecodesAsTheEncoderWouldWriteIt() {
+    PositionMessage message(31);
+    const QByteArray bytes = message.fill(1234.567, 89.125, -311.5, 42.25, 2.75, 998, 123456);
+    // A velocity or an angle that a 16-bit float does not hold comes as its nearest.
+    QCOMPARE(kf::proto::Message::decode(message.fill(0, 0, 123.456, 0, 0.1, 0, 0))->params.getObject("p").getDouble("xv"),
+             double(float(qfloat16(123.456f))));
+    const auto decoded = kf::proto::Message::decode(bytes);
+    QVERIFY(decoded);
+    QCOMPARE(decoded->command, QStringLiteral("xt"));
+    QCOMPARE(decoded->params.getUtf(QStringLiteral("x")), QStringLiteral("U"));
+    QCOMPARE(decoded->params.getInt(QStringLiteral("rid")), 31);
+    const DataObject u = decoded->params.getObject(QStringLiteral("p"));
+    QCOMPARE(u.getDouble(QStringLiteral("x")), double(float(1234.567)));
+    QCOMPARE(u.getDouble(QStringLiteral("y")), 89.125);
+    QCOMPARE(u.getDouble(QStringLiteral("xv")), -311.5);
+    QCOMPARE(u.getDouble(QStringLiteral("yv")), 42.25);
+    QCOMPARE(u.getDouble(QStringLiteral("tr")), 2.75);
+    QCOMPARE(u.getInt(QStringLiteral("sc")), 998);
+    QCOMPARE(u.getInt(QStringLiteral("t")), 123456);
+    // The same request through the client's encoder, with 64-bit reals: 26 bytes more.
+    DataObject p;
+    p.putUtf(QStringLiteral("x"), QStringLiteral("U"));
+    p.putInt(QStringLiteral("rid"), 31);
+    p.putObject(QStringLiteral("p"), u);
+    const QByteArray general = kf::proto::Message{QStringLiteral("xt"), p}.encode();
+    QCOMPARE(general.size(), bytes.size() + 26);
+    QCOMPARE(kf::proto::Message::decode(general)->params, decoded->params);
 }
 
 void TestGameScreen::deathInACoinsMatchBringsTheCoinsBack() {

@@ -21,6 +21,7 @@
 #include "game/ui/hud/GameHud.h"
 #include "game/ui/uistates/gameplay/GamePlayState.h"
 #include "game/ui/uistates/gameplay/MatchRoomLink.h"
+#include "game/ui/uistates/gameplay/PositionMessage.h"
 #include "game/ui/uistates/gameplay/RoundOverScreen.h"
 #include "game/utils/Log.h"
 
@@ -379,13 +380,22 @@ void GameScreen::addBullet(const DataObject& record) {
 }
 
 void GameScreen::sendPosition() {
+    const qint32 t = qint32(kf::Application::millis() - m_startTime);
+    if (!m_position)
+        m_position = std::make_unique<PositionMessage>(MatchRoomLink::room().id);
+    const QByteArray& encoded = m_position->fill(tank->x(), tank->y(), tank->tankVelocity().m_x,
+                                                 tank->tankVelocity().m_y, tank->getTurretDirection(),
+                                                 qint32(syncCounter), t);
+    if (MatchRoomLink::sendEncodedPosition(encoded))
+        return;
+    // Without the UDP channel (or to a stand-in), the same message through the client's encoder.
     m_tankUpdate.putDouble(QStringLiteral("x"), tank->x());
     m_tankUpdate.putDouble(QStringLiteral("y"), tank->y());
     m_tankUpdate.putDouble(QStringLiteral("xv"), tank->tankVelocity().m_x);
     m_tankUpdate.putDouble(QStringLiteral("yv"), tank->tankVelocity().m_y);
     m_tankUpdate.putDouble(QStringLiteral("tr"), tank->getTurretDirection());
     m_tankUpdate.putInt(QStringLiteral("sc"), qint32(syncCounter));
-    m_tankUpdate.putInt(QStringLiteral("t"), qint32(kf::Application::millis() - m_startTime));
+    m_tankUpdate.putInt(QStringLiteral("t"), t);
     broadcastExtension(Constants::EXT_SPACECRAFT_UPDATE, m_tankUpdate, true);
 }
 

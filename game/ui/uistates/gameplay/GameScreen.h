@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kf {
@@ -22,6 +23,7 @@ class BulletManager;
 class GameHud;
 class GameMap;
 class GamePlayState;
+class PositionMessage;
 class RoundOverScreen;
 class Tank;
 
@@ -117,6 +119,7 @@ private:
     Vector2d m_oppTankPos;
     Vector2d m_remoteOppVel;
     qint64 m_startTime = 0;
+    std::unique_ptr<PositionMessage> m_position;
     kf::proto::DataObject m_tankUpdate;
     QList<QPointF> m_trophySpawns;
     bool m_hidden = false;

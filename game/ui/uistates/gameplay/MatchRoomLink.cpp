@@ -32,6 +32,13 @@ void MatchRoomLink::sendExtension(const QString& name, const kf::proto::DataObje
         client->sendRoomExtensionRequest(name, data, udp);
 }
 
+bool MatchRoomLink::sendEncodedPosition(const QByteArray& message) {
+    if (sendHook)
+        return false;
+    kf::ServerClient* client = Root::sfx();
+    return client && client->sendEncodedPosition(message);
+}
+
 void MatchRoomLink::setRoomVariables(const QVector<kf::NetRoomVariable>& variables) {
     if (variablesHook) {
         variablesHook(variables);

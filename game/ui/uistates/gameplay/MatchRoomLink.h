@@ -36,6 +36,9 @@ public:
     static kf::NetUser userByName(const QString& name);
     // One room-extension request to the match room.
     static void sendExtension(const QString& name, const kf::proto::DataObject& data, bool udp);
+    // The position message already encoded, on the sequenced UDP channel; false (nothing sent) while
+    // that channel is not up or a stand-in takes the messages.
+    static bool sendEncodedPosition(const QByteArray& message);
     // Sets persistent room variables of the match room in one request.
     static void setRoomVariables(const QVector<kf::NetRoomVariable>& variables);
     // The player's own ready flag ("rp1s" for player 1, "rp2s" for player 2); nothing for another slot.

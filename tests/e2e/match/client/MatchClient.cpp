@@ -38,6 +38,9 @@
 #include <QDir>
 #include <QLineF>
 
+#include <QImage>
+
+#include <algorithm>
 #include <cstdio>
 
 using kf::NetEvent;
@@ -192,7 +195,17 @@ void MatchClient::frame() {
                     r->timer()->advance(ms);
     }
     m_gameMs += kFrameMs;
-    m_clock->advance(kFrameMs / 1000);
+    if (m_o.measure && m_phase == Phase::Playing && m_state->startGame && !GameData::isGameOver) {
+        QElapsedTimer t;
+        t.start();
+        m_clock->advance(kFrameMs / 1000);
+        m_updateMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.start();
+        const QImage picture = m_stage->renderToImage();
+        m_renderMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    } else {
+        m_clock->advance(kFrameMs / 1000);
+    }
 
     const qint64 now = qint64(m_gameMs);
     switch (m_phase) {
@@ -209,6 +222,14 @@ void MatchClient::frame() {
         if (m_state->startGame) {
             m_phase = Phase::Playing;
             m_playStartedAt = now;
+            kf::ServerClient* c = client();
+            m_bytes[0] = c->tcpBytesSent();
+            m_bytes[1] = c->tcpBytesReceived();
+            m_bytes[2] = c->udpBytesSent();
+            m_bytes[3] = c->udpBytesReceived();
+            m_playWallAt = m_wall.elapsed();
+            m_updateMs.clear();
+            m_renderMs.clear();
         }
         if (result() && result()->isBooked())
             m_phase = Phase::Playing; // ended before its start (the opponent gone): the result shows
@@ -240,6 +261,8 @@ void MatchClient::frame() {
             holdStick(true, std::nullopt);
             m_phase = Phase::Result;
             m_resultAt = now;
+            if (m_o.measure)
+                report();
         } else if (now - m_matchStartedAt > 400000) {
             return fail(QStringLiteral("no result within 400 s of play"));
         }
@@ -460,6 +483,41 @@ void MatchClient::playFrame() {
     const MatchDriver::Command cmd = m_driver->step(at, goal, target, kFrameMs / 1000, keepAway);
     holdStick(false, cmd.move.isNull() ? std::nullopt : std::optional<QPointF>(cmd.move));
     holdStick(true, cmd.aim);
+}
+
+void MatchClient::report() {
+    {
+        kf::ServerClient* c = client();
+        // The play's wall time: from the countdown's end to the result.
+        const double seconds = std::max(0.001, double(m_wall.elapsed() - m_playWallAt) / 1000.0);
+        auto pct = [](std::vector<double> v, double p) {
+            if (v.empty())
+                return 0.0;
+            std::sort(v.begin(), v.end());
+            return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+        };
+        const double tcpUp = double(c->tcpBytesSent() - m_bytes[0]), tcpDown = double(c->tcpBytesReceived() - m_bytes[1]);
+        const double udpUp = double(c->udpBytesSent() - m_bytes[2]), udpDown = double(c->udpBytesReceived() - m_bytes[3]);
+        say(QStringLiteral("MEASURE i=%1 kind=%2 frames=%3 update_median_ms=%4 update_p99_ms=%5 render_median_ms=%6 "
+                           "render_p99_ms=%7 up_Bps=%8 down_Bps=%9 udp_up_Bps=%10 udp_down_Bps=%11 tcp_up_Bps=%12 "
+                           "tcp_down_Bps=%13 seconds=%14 udp_up_per_frame=%15 udp_down_per_frame=%16")
+                .arg(m_match)
+                .arg(matchKind(m_match))
+                .arg(m_updateMs.size())
+                .arg(pct(m_updateMs, 0.5), 0, 'f', 3)
+                .arg(pct(m_updateMs, 0.99), 0, 'f', 3)
+                .arg(pct(m_renderMs, 0.5), 0, 'f', 2)
+                .arg(pct(m_renderMs, 0.99), 0, 'f', 2)
+                .arg((tcpUp + udpUp) / seconds, 0, 'f', 0)
+                .arg((tcpDown + udpDown) / seconds, 0, 'f', 0)
+                .arg(udpUp / seconds, 0, 'f', 0)
+                .arg(udpDown / seconds, 0, 'f', 0)
+                .arg(tcpUp / seconds, 0, 'f', 0)
+                .arg(tcpDown / seconds, 0, 'f', 0)
+                .arg(seconds, 0, 'f', 1)
+                .arg(udpUp / std::max<size_t>(1, m_updateMs.size()), 0, 'f', 1)
+                .arg(udpDown / std::max<size_t>(1, m_updateMs.size()), 0, 'f', 1));
+    }
 }
 
 void MatchClient::finishMatch() {

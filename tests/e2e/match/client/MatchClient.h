@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace kf {
@@ -52,6 +53,9 @@ public:
         quint32 coinSeconds = 20;
         QString shots;
         int timeoutMs = 600000;
+        // Times every frame of play (the update, and a raster render of the stage) and counts the
+        // bytes of the match in each direction.
+        bool measure = false;
     };
 
     MatchClient(kf::Stage* stage, const Options& options, QObject* parent = nullptr);
@@ -73,6 +77,8 @@ private:
     void beginMatch(const kf::NetUser& opponent, qint32 type, quint32 map);
     void playFrame();
     void finishMatch();
+    // The frame times and the bytes of the match just ended.
+    void report();
     void returnToLobby();
     void fail(const QString& why);
     void say(const QString& line);
@@ -107,4 +113,8 @@ private:
     bool m_moveDown = false, m_aimDown = false;
     QSet<QString> m_shotsTaken;
     bool m_roundOverShot = false;
+    std::vector<double> m_updateMs, m_renderMs;
+    quint64 m_bytes[4] = {}; // tcp out, tcp in, udp out, udp in at the start of play
+    qint64 m_playWallAt = 0;
+    quint64 m_positionsAtStart = 0;
 };

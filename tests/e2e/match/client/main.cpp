@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
                        {"speed", "Game time per wall time.", "k", "3"},
                        {"coin-seconds", "The coins match's clock.", "s", "20"},
                        {"shots", "Folder of the screenshots.", "dir"},
-                       {"timeout-ms", "Give up after this long.", "ms", "600000"}});
+                       {"timeout-ms", "Give up after this long.", "ms", "600000"},
+                       {"measure", "Time the frames of play and count the bytes of each match."}});
     parser.process(app);
     kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
     kf::Application::instance();
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     o.coinSeconds = std::clamp(parser.value("coin-seconds").toUInt(), 5u, 600u);
     o.shots = parser.value("shots");
     o.timeoutMs = std::clamp(parser.value("timeout-ms").toInt(), 1000, 3600000);
+    o.measure = parser.isSet("measure");
 
     kf::Stage stage;
     MatchClient player(&stage, o);
