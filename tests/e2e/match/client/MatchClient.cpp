@@ -1,7 +1,6 @@
 #include "MatchClient.h"
 
 #include "LossyRelay.h"
-#include "RoomPairWriter.h"
 
 #include "engine/anim/FrameClock.h"
 #include "engine/anim/Juggler.h"
@@ -20,6 +19,10 @@
 #include "game/data/GameData.h"
 #include "game/data/PopUps.h"
 #include "game/data/UIStates.h"
+#include "game/events/CustomSFXEvent.h"
+#include "game/managers/ConnectionManager.h"
+#include "game/states/RoomState.h"
+#include "game/states/States.h"
 #include "game/managers/PopUpManager.h"
 #include "game/objects/collectibles/Collectible.h"
 #include "game/objects/map/GameMap.h"
@@ -36,6 +39,7 @@
 #include "game/ui/uistates/gameplay/RoundOverScreen.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineF>
 
 #include <QImage>
@@ -58,29 +62,6 @@ StateMachine& ui() {
 
 gameover::GameOverScreen* result() {
     return qobject_cast<gameover::GameOverScreen*>(PopUpManager::popUp(PopUps::GAME_OVER_POPUP));
-}
-
-kf::RoomSettings matchRoom(const QString& name, const QString& creator, qint32 type, quint32 map) {
-    kf::RoomSettings s;
-    s.name = name;
-    s.isGame = true;
-    s.maxUsers = 2;
-    s.maxVariables = 20;
-    s.groupId = GameData::groupName;
-    s.extensionId = GameData::extensionID;
-    s.extensionClass = GameData::extensionClass;
-    auto add = [&s](const char* n, const DataValue& v) { s.variables.append({QString::fromLatin1(n), v, true}); };
-    add("rp1", DataValue::fromUtf(creator));
-    add("rp2", DataValue::fromUtf(QString()));
-    add("rmt", DataValue::fromInt(type));
-    add("rmn", DataValue::fromInt(qint32(map)));
-    for (const char* n : {"rpc", "rpk", "rpd", "rpt", "rpts"})
-        add(n, DataValue::fromIntArray({0, 0}));
-    add("rptr", DataValue::fromInt(0));
-    add("rph", DataValue::fromIntArray({100, 100}));
-    add("rp1s", DataValue::fromBool(false));
-    add("rp2s", DataValue::fromBool(false));
-    return s;
 }
 
 std::optional<QPointF> nearestPickup(GameScreen* s, const QString& type, QPointF from) {
@@ -209,6 +190,27 @@ void MatchClient::frame() {
 
     const qint64 now = qint64(m_gameMs);
     switch (m_phase) {
+    case Phase::Connecting:
+        if (Root::root()->connectionState().current == States::LOBBY_STATE && client()->isUdpReady() &&
+            client()->lastJoinedRoom().isValid() && !client()->lastJoinedRoom().isGame) {
+            m_phase = Phase::Lobby;
+            m_phaseAt = now;
+        }
+        break;
+    case Phase::Challenging:
+        if (m_o.challenger && m_accepted) {
+            m_accepted = false;
+            Root::root()->connectionState().setState(States::ROOM_STATE);
+            beginMatch(MatchRoomLink::fromVariant(GameData::oppUser), typeOf(matchKind(m_match)),
+                       quint32(m_match % 2 + 1));
+            break;
+        }
+        if (!m_o.challenger && Root::root()->connectionState().current == States::ROOM_STATE &&
+            GameData::I_AM_PLAYER == 2)
+            beginMatch(MatchRoomLink::fromVariant(GameData::oppUser),
+                       qint32(m_invitation.getByte(Constants::CHALLENGE_MATCH_TYPE)),
+                       m_invitation.getByte(Constants::CHALLENGE_MAP_NUM));
+        break;
     case Phase::Lobby:
         if (m_o.challenger && now - m_phaseAt > 500)
             tryChallenge();
@@ -287,79 +289,49 @@ void MatchClient::onStarted() {
     m_state = std::make_unique<GamePlayState>();
     // The match state as the UI manager registers it: entered from the lobby section only.
     ui().addState(UIStates::GAME_STATE, m_state.get(), {UIStates::LOBBY_SECTION_STATE});
-    MatchRoomLink::pairWriter = [this](const QString& name, qint32 value) {
-        RoomPairWriter::write(*client(), GameData::I_AM_PLAYER, name, value);
-    };
     GamePlayState::coinMatchSeconds = m_o.coinSeconds;
     GameData::isTapShooting = false;
     GameData::isLeftMovement = false;
     if (GameData::playerProfile)
         GameData::playerProfile->setDisplayName(m_o.name.left(12));
-    kf::ClientConfig config = client()->config();
-    config.ip = config.udpIp = m_o.host;
-    config.port = m_o.tcpPort;
-    config.udpPort = m_relay ? m_relay->frontPort() : m_o.udpPort;
-    client()->setConfig(config);
-    for (const QString& t : {NetEvent::CONNECTION, NetEvent::CONNECTION_LOST, NetEvent::LOGIN, NetEvent::LOGIN_ERROR,
-                             NetEvent::UDP_INIT, NetEvent::ROOM_JOIN, NetEvent::ROOM_JOIN_ERROR,
-                             NetEvent::ROOM_CREATION_ERROR, NetEvent::INVITATION, NetEvent::INVITATION_REPLY})
+    // The game's own login chain, to this server (the relay's port for the UDP channel when datagrams
+    // are to be lost on the way).
+    const QString config = QDir(QDir::homePath()).filePath(QStringLiteral("server-config.xml"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(QStringLiteral("cannot write the configuration file"));
+    file.write(QStringLiteral("<ServerConfig><ip>%1</ip><port>%2</port><zone>TZone</zone><udpIp>%1</udpIp>"
+                              "<udpPort>%3</udpPort><debug>true</debug></ServerConfig>")
+                   .arg(m_o.host)
+                   .arg(m_o.tcpPort)
+                   .arg(m_relay ? m_relay->frontPort() : m_o.udpPort)
+                   .toUtf8());
+    file.close();
+    ConnectionManager::setConfigPath(config);
+    for (const QString& t : {NetEvent::CONNECTION_LOST, NetEvent::ROOM_JOIN_ERROR, NetEvent::ROOM_CREATION_ERROR,
+                             NetEvent::INVITATION, NetEvent::INVITATION_REPLY})
         client()->addEventListener(t, [this](kf::Event& e) { onNet(e); }, this);
     m_phase = Phase::Connecting;
     (void)root;
-    client()->connectToServer();
+    ConnectionManager::connectToSfxServer();
 }
 
 void MatchClient::onNet(kf::Event& event) {
     auto& e = static_cast<NetEvent&>(event);
     const QString& t = e.type();
     kf::ServerClient* c = client();
-    if (t == NetEvent::CONNECTION) {
-        e.success ? c->login(GameData::zoneName) : fail(QStringLiteral("connection: ") + e.message);
-    } else if (t == NetEvent::CONNECTION_LOST) {
+    if (t == NetEvent::CONNECTION_LOST) {
         fail(QStringLiteral("connection lost"));
-    } else if (t == NetEvent::LOGIN) {
-        GameData::myUserName = c->mySelf().name;
-        GameData::myUserID = QString::number(c->mySelf().id);
-        c->initUdp();
-    } else if (t == NetEvent::LOGIN_ERROR || t == NetEvent::ROOM_CREATION_ERROR) {
+    } else if (t == NetEvent::ROOM_JOIN_ERROR || t == NetEvent::ROOM_CREATION_ERROR) {
         fail(t + QStringLiteral(": ") + e.message);
-    } else if (t == NetEvent::ROOM_JOIN_ERROR) {
-        if (++m_attempt > 5)
-            return fail(QStringLiteral("room join: ") + e.message);
-        c->joinRoom(Constants::SERVER_LOBBY);
-    } else if (t == NetEvent::UDP_INIT) {
-        if (!e.success)
-            return fail(QStringLiteral("udp: ") + e.message);
-        DataObject uo;
-        uo.putUtf(Constants::USER_DISPLAY_NAME, m_o.name);
-        uo.putByte(Constants::USER_TANK_TYPE, quint8(GameData::currentTankNum));
-        uo.putByte(Constants::USER_TANK_PRIMARY_WEAPON, quint8(GameData::primaryWeaponID));
-        uo.putUtf(Constants::LOGIN_PROFILE, Constants::LOGIN_PROFILE_GUEST);
-        uo.putUtf(Constants::USER_CURRENT_ROOM, Constants::LOBBY);
-        uo.putUtf(Constants::USER_STATUS, Constants::USER_STATUS_AVAILABLE_TO_PLAY);
-        DataObject vars;
-        vars.putObject(Constants::USER_OBJECT, uo);
-        c->setUserVariables(vars);
-        c->joinRoom(Constants::SERVER_LOBBY);
-    } else if (t == NetEvent::ROOM_JOIN) {
-        if (!e.room.isGame) {
-            m_phase = Phase::Lobby;
-            m_phaseAt = qint64(m_gameMs);
-            GameData::I_AM_PLAYER = 0;
-            return;
-        }
-        const QString p1 = e.room.variable(Constants::ROOM_PLAYER_1).value.toUtf();
-        GameData::I_AM_PLAYER = p1 == c->mySelf().name ? 1 : 2;
-        if (GameData::I_AM_PLAYER == 2) {
-            c->setRoomVariables({{Constants::ROOM_PLAYER_2, DataValue::fromUtf(c->mySelf().name), true}});
-            beginMatch(c->userByName(p1), qint32(m_invitation.getByte(Constants::CHALLENGE_MATCH_TYPE)),
-                       m_invitation.getByte(Constants::CHALLENGE_MAP_NUM));
-        }
     } else if (t == NetEvent::INVITATION) {
+        // What the lobby section does with an accepted challenge: the challenger is the opponent,
+        // the answer goes back and the room named in the challenge is joined.
         const QString from = e.invitation.inviter.variables.getObject(Constants::USER_OBJECT).getUtf(Constants::USER_DISPLAY_NAME);
         if (m_o.challenger || from != m_o.partner || m_phase != Phase::Lobby)
             return;
         m_invitation = e.invitation.params;
+        GameData::oppUser = MatchRoomLink::toVariant(e.invitation.inviter);
         m_phase = Phase::Challenging;
         c->replyToInvitation(e.invitation.id, 0);
         c->joinRoom(m_invitation.getUtf(Constants::CHALLENGE_ROOM_NAME));
@@ -367,16 +339,15 @@ void MatchClient::onNet(kf::Event& event) {
         if (!m_o.challenger || m_phase != Phase::Challenging)
             return;
         if (e.replyCode != 0) {
+            // The lobby state has taken this player back into the lobby room.
             say(QStringLiteral("challenge refused (%1), again").arg(e.replyCode));
             ++m_attempt;
-            c->joinRoom(Constants::SERVER_LOBBY);
+            m_phase = Phase::Connecting;
             return;
         }
-        kf::NetUser opponent = c->userById(e.user.id);
-        if (!opponent.isValid())
-            opponent = e.user;
-        const qint32 type = typeOf(matchKind(m_match));
-        beginMatch(opponent, type, quint32(m_match % 2 + 1));
+        // The lobby state hears the answer too and names the opponent; the lobby section's answer
+        // (the room state, the match) follows on the next frame.
+        m_accepted = true;
     }
 }
 
@@ -399,7 +370,12 @@ void MatchClient::tryChallenge() {
         p.putByte(Constants::CHALLENGE_TANK_TYPE, quint8(GameData::currentTankNum));
         p.putByte(Constants::CHALLENGE_MAP_NUM, quint8(map));
         c->sendInvitation(u.id, int(Constants::INVITATION_TIME), p);
-        c->createRoom(matchRoom(m_room, c->mySelf().name, type, map));
+        // What the match-type chooser does next: the lobby state makes the room.
+        GameData::CURRENT_MATCH_TYPE = type;
+        GameData::currentMapNumber = map;
+        CustomSFXEvent sent(CustomSFXEvent::CHALLENGE_SENT);
+        sent.roomNameToJoin = m_room;
+        Root::root()->dispatchEvent(sent);
         m_phase = Phase::Challenging;
         return;
     }
@@ -554,10 +530,10 @@ void MatchClient::finishMatch() {
 }
 
 void MatchClient::returnToLobby() {
-    kf::ServerClient* c = client();
-    // What the room state's exitGame does: the own ready flag cleared, back into the lobby room.
-    MatchRoomLink::setReadyFlag(false);
-    c->joinRoom(Constants::SERVER_LOBBY);
+    // What the lobby section does when it is entered after a match: the room state's exitGame
+    // (the own ready flag cleared, back into the lobby room).
+    if (auto* room = dynamic_cast<RoomState*>(Root::root()->connectionState().getState(States::ROOM_STATE)))
+        room->exitGame();
     // What the lobby section does when it is entered again: the frame loop runs again.
     Root::root()->resumeUpdate();
     ++m_match;

@@ -111,6 +111,7 @@ private:
     qint64 m_resultAt = -1;
     qint64 m_lastStatus = 0;
     bool m_moveDown = false, m_aimDown = false;
+    bool m_accepted = false;
     QSet<QString> m_shotsTaken;
     bool m_roundOverShot = false;
     std::vector<double> m_updateMs, m_renderMs;
