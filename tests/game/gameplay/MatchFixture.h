@@ -29,6 +29,7 @@
 #include "game/ui/uistates/gameplay/GameScreen.h"
 #include "game/ui/uistates/gameplay/MatchRoomLink.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QSignalSpy>
@@ -44,6 +45,19 @@ public:
     void showPausedScreen() override { ++shown; }
     void hide() override { ++hidden; }
 };
+
+// The stage's picture into build/screens/<name>, for looking at.
+inline void save(kf::Stage& stage, const QString& name) {
+    const QString path = QStringLiteral(KF_BINARY_DIR "/screens/") + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QVERIFY(stage.renderToImage().save(path));
+}
+
+// The main juggler on by `seconds` in frames of 50 ms.
+inline void advance(double seconds) {
+    for (double t = 0; t < seconds - 1e-9; t += 0.05)
+        kf::Juggler::main().advanceTime(0.05);
+}
 
 struct SentMessage {
     QString name;

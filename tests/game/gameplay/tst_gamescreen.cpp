@@ -16,7 +16,6 @@
 #include "game/ui/uistates/gameplay/RoundOverScreen.h"
 #include "protocol/Message.h"
 
-#include <QDir>
 #include <QFloat16>
 #include <QtTest>
 
@@ -54,12 +53,6 @@ QPointF objectAt(const QString& map, const QString& type) {
 
 bool near(const QPointF& a, const QPointF& b) {
     return std::abs(a.x() - b.x()) < 1e-3 && std::abs(a.y() - b.y()) < 1e-3;
-}
-
-void save(kf::Stage& stage, const QString& name) {
-    const QString path = QStringLiteral(KF_BINARY_DIR "/screens/") + name;
-    QDir().mkpath(QFileInfo(path).path());
-    QVERIFY(stage.renderToImage().save(path));
 }
 } // namespace
 

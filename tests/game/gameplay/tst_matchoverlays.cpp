@@ -10,21 +10,7 @@
 #include "game/ui/uistates/gameplay/PlayerScore.h"
 #include "game/ui/uistates/gameplay/RoundOverScreen.h"
 
-#include <QDir>
 #include <QtTest>
-
-namespace {
-void save(kf::Stage& stage, const QString& name) {
-    const QString path = QStringLiteral(KF_BINARY_DIR "/screens/") + name;
-    QDir().mkpath(QFileInfo(path).path());
-    QVERIFY(stage.renderToImage().save(path));
-}
-
-void advance(double seconds) {
-    for (double t = 0; t < seconds - 1e-9; t += 0.05)
-        kf::Juggler::main().advanceTime(0.05);
-}
-} // namespace
 
 class TestMatchOverlays : public QObject {
     Q_OBJECT

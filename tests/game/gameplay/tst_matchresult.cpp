@@ -12,7 +12,6 @@
 #include "game/ui/gameover/playeractivity/PlayerActivity.h"
 #include "game/ui/singleplayergameover/playeractivity/PlayerData.h"
 
-#include <QDir>
 #include <QtTest>
 
 using gameover::GameOverScreen;
@@ -28,16 +27,6 @@ const MatchData& record(qint64 type) {
     return GameData::playerProfile->matchesData().at(GameData::playerProfile->getMatchDataIndex(type));
 }
 
-void save(kf::Stage& stage, const QString& name) {
-    const QString path = QStringLiteral(KF_BINARY_DIR "/screens/") + name;
-    QDir().mkpath(QFileInfo(path).path());
-    QVERIFY(stage.renderToImage().save(path));
-}
-
-void advance(double seconds) {
-    for (double t = 0; t < seconds - 1e-9; t += 0.05)
-        kf::Juggler::main().advanceTime(0.05);
-}
 } // namespace
 
 class TestMatchResult : public QObject {
