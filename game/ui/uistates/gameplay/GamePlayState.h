@@ -126,7 +126,6 @@ public:
 
 private:
     void onProgress(double ratio);
-    void wire();
     void unwire();
     void onNetEvent(kf::Event& event);
     void onRootEvent(kf::Event& event);
