@@ -18,9 +18,9 @@
 #include <QThread>
 
 #include <algorithm>
-#include <numeric>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 
 namespace {
 QString option(const QStringList& args, const QString& name, const QString& fallback) {
@@ -67,17 +67,20 @@ void shapes() {
     const int both = int(GameRoomExtension::positionAnswer(room, users, 1234599).size());
     const int enet = 12; // protocol header with its time stamp, and the unreliable command's header
     std::printf("bench_match: what shapes the bytes, a message per frame at 60 frames a second:\n");
-    std::printf("bench_match:   up: the position message \"U\" %d B (the encoder's form with 64-bit reals: %d B; the "
-                "position goes as 32-bit floats, velocity and turret as 16-bit floats) + %d B of ENet = %d B, "
-                "%.1f kB/s; gameplay events, acks and pings come on top\n",
-                sent, general, enet, sent + enet, (sent + enet) * 60 / 1000.0);
-    std::printf("bench_match:   down: the server's answer to each position holds an entry of every player of the "
-                "room: %d B with both players (%d B with the opponent alone) + %d B of ENet = %d B, %.1f kB/s; "
-                "the client reads only the opponent's entry\n",
-                both, one, enet, both + enet, (both + enet) * 60 / 1000.0);
-    std::printf("bench_match:   an answer with the opponent's entry alone, its reals at the width they came: about "
-                "%d B + ENet, %.1f kB/s\n",
-                one - (general - sent), (one - (general - sent) + enet) * 60 / 1000.0);
+    std::printf(
+        "bench_match:   up: the position message \"U\" %d B (the encoder's form with 64-bit reals: %d B; the "
+        "position goes as 32-bit floats, velocity and turret as 16-bit floats) + %d B of ENet = %d B, "
+        "%.1f kB/s; gameplay events, acks and pings come on top\n",
+        sent, general, enet, sent + enet, (sent + enet) * 60 / 1000.0);
+    std::printf(
+        "bench_match:   down: the server's answer to each position holds an entry of every player of the "
+        "room: %d B with both players (%d B with the opponent alone) + %d B of ENet = %d B, %.1f kB/s; "
+        "the client reads only the opponent's entry\n",
+        both, one, enet, both + enet, (both + enet) * 60 / 1000.0);
+    std::printf(
+        "bench_match:   an answer with the opponent's entry alone, its reals at the width they came: about "
+        "%d B + ENet, %.1f kB/s\n",
+        one - (general - sent), (one - (general - sent) + enet) * 60 / 1000.0);
 }
 } // namespace
 
@@ -117,9 +120,10 @@ int main(int argc, char** argv) {
         players[i].process->setProcessEnvironment(env);
         players[i].process->setProcessChannelMode(QProcess::MergedChannels);
         players[i].process->start(QStringLiteral(KF_BINARY_DIR "/tests/e2e/match/kf-matchclient"),
-                                  {"--tcp-port", m.captured(1), "--udp-port", m.captured(2), "--name", names[i],
-                                   "--partner", names[1 - i], i == 0 ? "--challenge" : "--accept", "--matches", matches,
-                                   "--speed", "1", "--measure", "--loss", loss, "--seed", QString::number(7 + i)});
+                                  {"--tcp-port", m.captured(1), "--udp-port", m.captured(2), "--name",
+                                   names[i], "--partner", names[1 - i], i == 0 ? "--challenge" : "--accept",
+                                   "--matches", matches, "--speed", "1", "--measure", "--loss", loss,
+                                   "--seed", QString::number(7 + i)});
     }
     QElapsedTimer wall;
     wall.start();
@@ -134,19 +138,21 @@ int main(int argc, char** argv) {
     server.terminate();
     server.waitForFinished(3000);
 
-    std::printf("bench_match: two clients, the real server, matches %s, UDP loss %s each way\n", qPrintable(matches),
-                qPrintable(loss));
+    std::printf("bench_match: two clients, the real server, matches %s, UDP loss %s each way\n",
+                qPrintable(matches), qPrintable(loss));
     QList<double> updateMedian, updateP99, renderMedian, renderP99, up, down;
     for (int i = 0; i < 2; ++i) {
         Player& p = players[i];
         p.output += QString::fromUtf8(p.process->readAll());
         if (p.process->exitCode() != 0)
-            std::printf("bench_match: %s did not finish its script:\n%s\n", names[i], qPrintable(p.output.right(2000)));
+            std::printf("bench_match: %s did not finish its script:\n%s\n", names[i],
+                        qPrintable(p.output.right(2000)));
         for (const QString& l : p.output.split('\n')) {
             if (!l.contains(" MEASURE "))
                 continue;
             const QString kind = l.section("kind=", 1).section(' ', 0, 0);
-            std::printf("bench_match: %s %-12s frames %5.0f | update median %.3f ms p99 %.3f ms | render median %.2f ms "
+            std::printf("bench_match: %s %-12s frames %5.0f | update median %.3f ms p99 %.3f ms | render "
+                        "median %.2f ms "
                         "p99 %.2f ms | up %5.0f B/s down %5.0f B/s (UDP %5.1f / %5.1f B a frame)\n",
                         names[i], qPrintable(kind), number(l, "frames"), number(l, "update_median_ms"),
                         number(l, "update_p99_ms"), number(l, "render_median_ms"), number(l, "render_p99_ms"),
@@ -161,11 +167,16 @@ int main(int argc, char** argv) {
         }
     }
     if (!up.isEmpty()) {
-        auto mean = [](const QList<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()); };
-        std::printf("bench_match: over every match and both players: update median %.3f ms, p99 up to %.3f ms; render "
-                    "median %.2f ms, p99 up to %.2f ms; per player %.0f B/s up, %.0f B/s down (aim: at most 6000 each)\n",
-                    mean(updateMedian), *std::max_element(updateP99.begin(), updateP99.end()), mean(renderMedian),
-                    *std::max_element(renderP99.begin(), renderP99.end()), mean(up), mean(down));
+        auto mean = [](const QList<double>& v) {
+            return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+        };
+        std::printf("bench_match: over every match and both players: update median %.3f ms, p99 up to %.3f "
+                    "ms; render "
+                    "median %.2f ms, p99 up to %.2f ms; per player %.0f B/s up, %.0f B/s down (aim: at most "
+                    "6000 each)\n",
+                    mean(updateMedian), *std::max_element(updateP99.begin(), updateP99.end()),
+                    mean(renderMedian), *std::max_element(renderP99.begin(), renderP99.end()), mean(up),
+                    mean(down));
     }
     shapes();
     return up.isEmpty() ? 1 : 0;

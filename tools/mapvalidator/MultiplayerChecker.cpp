@@ -12,11 +12,16 @@
 #include <cmath>
 
 namespace {
-const QStringList kPickups = {"coin", "shield", "freeze", "health", "bulletdamage", "tankspeed", "trophy", "exit1", "exit2"};
-const QStringList kNotInAMatch = {"rulebox", "enemy_0",  "enemy_1",  "checkpoint", "aichip",
-                                  "mystrybox", "teleport", "gate"};
-const QStringList kBlocking = {"wall", "anim_wheel_1", "anim_big_half_wheel_1", "anim_big_half_fan_1",
-                               "anim_small_square_fan_1", "anim_big_square_fan_1"};
+const QStringList kPickups = {"coin",      "shield", "freeze", "health", "bulletdamage",
+                              "tankspeed", "trophy", "exit1",  "exit2"};
+const QStringList kNotInAMatch = {"rulebox", "enemy_0",   "enemy_1",  "checkpoint",
+                                  "aichip",  "mystrybox", "teleport", "gate"};
+const QStringList kBlocking = {"wall",
+                               "anim_wheel_1",
+                               "anim_big_half_wheel_1",
+                               "anim_big_half_fan_1",
+                               "anim_small_square_fan_1",
+                               "anim_big_square_fan_1"};
 constexpr double kStep = 20;
 
 double distanceTo(const QRectF& r, const QPointF& p) {
@@ -37,7 +42,8 @@ public:
         const QRectF body(p.x() - r, p.y() - r, 2 * r, 2 * r);
         if (!m_field.contains(body))
             return false;
-        return std::none_of(m_blocking.begin(), m_blocking.end(), [&](const QRectF& b) { return b.intersects(body); });
+        return std::none_of(m_blocking.begin(), m_blocking.end(),
+                            [&](const QRectF& b) { return b.intersects(body); });
     }
     // Fills the places reachable from p; false when p itself is no place for a tank.
     bool fillFrom(const QPointF& p) {
@@ -62,7 +68,8 @@ public:
     bool touches(const QRectF& r) const {
         for (int y = 0; y < m_h; ++y)
             for (int x = 0; x < m_w; ++x)
-                if (m_seen[y * m_w + x] && distanceTo(r, node(QPoint(x, y))) <= MultiplayerChecker::TANK_RADIUS)
+                if (m_seen[y * m_w + x] &&
+                    distanceTo(r, node(QPoint(x, y))) <= MultiplayerChecker::TANK_RADIUS)
                     return true;
         return false;
     }

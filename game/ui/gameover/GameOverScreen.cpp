@@ -59,7 +59,8 @@ const QString kLoadingText = QStringLiteral("Loading...");
 const QString kPictureError = QStringLiteral("Some error occurred !!");
 
 double randomRatio() {
-    const double r = GameOverScreen::random ? GameOverScreen::random() : QRandomGenerator::global()->generateDouble();
+    const double r =
+        GameOverScreen::random ? GameOverScreen::random() : QRandomGenerator::global()->generateDouble();
     return std::clamp(r, 0.0, 1.0);
 }
 
@@ -92,7 +93,8 @@ QString GameOverScreen::picturesBase() {
 }
 
 void GameOverScreen::registerPopUp() {
-    PopUpManager::registerPopUp(PopUps::GAME_OVER_POPUP, [](const QVariantMap&) { return new GameOverScreen(); });
+    PopUpManager::registerPopUp(PopUps::GAME_OVER_POPUP,
+                                [](const QVariantMap&) { return new GameOverScreen(); });
 }
 
 GameOverScreen::GameOverScreen() {
@@ -108,7 +110,8 @@ GameOverScreen::GameOverScreen() {
     });
     connect(loader, &kf::RemoteLoader::itemFailed, this,
             [](const QString&, const QString& source, const QString& reason) {
-                log("GameOverScreen", QStringLiteral("Error occured with ") + source + QStringLiteral(" ") + reason);
+                log("GameOverScreen",
+                    QStringLiteral("Error occured with ") + source + QStringLiteral(" ") + reason);
             });
     loader->start();
 }
@@ -163,7 +166,8 @@ void GameOverScreen::build() {
         auto* b = new kf::Button(MatchArt::texture(texture));
         b->setPivot(b->width() / 2, b->height() / 2);
         b->setPosition(x, kButtonsY);
-        b->addEventListener(kf::Button::TRIGGERED, [this, action](kf::Event&) { (this->*action)(); }, this);
+        b->addEventListener(
+            kf::Button::TRIGGERED, [this, action](kf::Event&) { (this->*action)(); }, this);
         _holder->addChild(b);
         return b;
     };
@@ -179,13 +183,15 @@ void GameOverScreen::build() {
     m_back->setPivot(m_back->width() / 2, m_back->height() / 2);
     m_back->setScale(kBackScale);
     m_back->setPosition(1090, kButtonsY + 6);
-    m_back->addEventListener(kf::Button::TRIGGERED, [this](kf::Event&) { onBackToLobby(); }, this);
+    m_back->addEventListener(
+        kf::Button::TRIGGERED, [this](kf::Event&) { onBackToLobby(); }, this);
     _holder->addChild(m_back);
 
     m_activity = new PlayerActivity;
     m_activity->setPosition(kStageW / 2, 548);
     // The panel's "close" (its LOGIN) leaves the result open while the social login runs.
-    m_activity->addEventListener(PlayerActivity::CLOSE, [](kf::Event&) {}, this);
+    m_activity->addEventListener(
+        PlayerActivity::CLOSE, [](kf::Event&) {}, this);
     _holder->addChild(m_activity);
 
     setAlpha(0);
@@ -300,7 +306,8 @@ void GameOverScreen::setUp(Outcome outcome) {
     m_ribbonText->setVisible(shown);
     m_bubble->setVisible(shown);
     m_bubbleText->setVisible(shown);
-    m_ribbonText->setText(outcome == Outcome::Loss ? QStringLiteral("YOU LOSE !!") : QStringLiteral("YOU WON !!"));
+    m_ribbonText->setText(outcome == Outcome::Loss ? QStringLiteral("YOU LOSE !!")
+                                                   : QStringLiteral("YOU WON !!"));
     if (outcome == Outcome::Loss) {
         m_bubble->setScaleX(-1);
         m_bubble->setX(kBubbleLeft + m_bubble->width());
@@ -312,8 +319,9 @@ void GameOverScreen::setUp(Outcome outcome) {
     }
     placePicture();
     if (AnalyticsManager* a = analytics())
-        a->logMultiPlayerGameOverEvent(GameData::CURRENT_MATCH_TYPE, m_won, GameData::iLeftTheGame, GameData::myCoins,
-                                       GameData::oppDeaths, GameData::myDeaths, GameData::isMatchTimeOver);
+        a->logMultiPlayerGameOverEvent(GameData::CURRENT_MATCH_TYPE, m_won, GameData::iLeftTheGame,
+                                       GameData::myCoins, GameData::oppDeaths, GameData::myDeaths,
+                                       GameData::isMatchTimeOver);
 }
 
 void GameOverScreen::placePicture() {
@@ -338,7 +346,8 @@ void GameOverScreen::onPictureList(const QByteArray& xml) {
     const QDomElement root = doc.documentElement();
     auto count = [&root](const char* tag) {
         bool ok = false;
-        const int n = root.firstChildElement(QString::fromLatin1(tag)).attribute(QStringLiteral("num")).toInt(&ok);
+        const int n =
+            root.firstChildElement(QString::fromLatin1(tag)).attribute(QStringLiteral("num")).toInt(&ok);
         return ok ? std::clamp(n, 0, kMaxPictures) : 0;
     };
     QStringList lines;
@@ -351,13 +360,23 @@ void GameOverScreen::onPictureList(const QByteArray& xml) {
     int total = 0;
     QString prefix;
     switch (GameData::CURRENT_MATCH_TYPE) {
-    case 0: total = count("coins"); prefix = QStringLiteral("coin_pic_"); break;
-    case 1: total = count("trophy"); prefix = QStringLiteral("trophy_pic_"); break;
-    default: total = count("oneonone"); prefix = QStringLiteral("one_on_one_pic_"); break;
+    case 0:
+        total = count("coins");
+        prefix = QStringLiteral("coin_pic_");
+        break;
+    case 1:
+        total = count("trophy");
+        prefix = QStringLiteral("trophy_pic_");
+        break;
+    default:
+        total = count("oneonone");
+        prefix = QStringLiteral("one_on_one_pic_");
+        break;
     }
     m_pictureNumber = total > 0 ? quint32(std::min(total - 1, int(randomRatio() * total))) + 1 : 1;
     if (!lines.isEmpty()) {
-        m_teaseLine = lines.at(std::min<qsizetype>(lines.size() - 1, qsizetype(randomRatio() * lines.size())));
+        m_teaseLine =
+            lines.at(std::min<qsizetype>(lines.size() - 1, qsizetype(randomRatio() * lines.size())));
         m_bubbleText->setText(m_teaseLine.toUpper());
     }
     loadPicture(m_draw ? QStringLiteral("match_draw_pic.png")
@@ -382,11 +401,12 @@ void GameOverScreen::loadPicture(const QString& file) {
         self->m_loading->setVisible(false);
         self->placePicture();
     });
-    connect(loader, &kf::RemoteLoader::itemFailed, this, [self](const QString&, const QString&, const QString&) {
-        log("GameOverScreen", QStringLiteral("Back pic load Error !!"));
-        if (self)
-            self->m_loading->setText(kPictureError);
-    });
+    connect(loader, &kf::RemoteLoader::itemFailed, this,
+            [self](const QString&, const QString&, const QString&) {
+                log("GameOverScreen", QStringLiteral("Back pic load Error !!"));
+                if (self)
+                    self->m_loading->setText(kPictureError);
+            });
     loader->start();
 }
 
@@ -401,7 +421,8 @@ void GameOverScreen::onExtensionResponse(const QString& command, const kf::proto
     PlayerData* targets[2] = {m_activity->leftPlayerData(), m_activity->rightPlayerData()};
     for (int i = 0; i < 2; ++i) {
         const kf::proto::DataObject& row = rows.at(i);
-        targets[i]->updateData(row.getUtf(QStringLiteral("social_id")), row.getUtf(QStringLiteral("display_name")),
+        targets[i]->updateData(row.getUtf(QStringLiteral("social_id")),
+                               row.getUtf(QStringLiteral("display_name")),
                                std::max(0, row.getInt(QStringLiteral("total_matches_won"))),
                                std::max(0, row.getInt(QStringLiteral("total_kills"))));
     }
@@ -409,9 +430,11 @@ void GameOverScreen::onExtensionResponse(const QString& command, const kf::proto
 
 void GameOverScreen::logButton(const QString& name, const QString& tapLabel) {
     if (AnalyticsManager* a = analytics())
-        a->logEvent(QStringLiteral("MultiPlayerGameOverButtons"), QVariantMap{{QStringLiteral("ButtonName"), name}});
+        a->logEvent(QStringLiteral("MultiPlayerGameOverButtons"),
+                    QVariantMap{{QStringLiteral("ButtonName"), name}});
     if (!tapLabel.isEmpty())
-        GATracker::trackButtonTaps(QStringLiteral("catGameOverScreen"), QStringLiteral("eventBtnTap"), tapLabel);
+        GATracker::trackButtonTaps(QStringLiteral("catGameOverScreen"), QStringLiteral("eventBtnTap"),
+                                   tapLabel);
 }
 
 void GameOverScreen::onFacebook() {

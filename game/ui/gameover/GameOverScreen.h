@@ -44,7 +44,8 @@ public:
     static inline QString picturesFolder;
     static QString picturesBase();
     static inline const QString LIST_FILE = QStringLiteral("GameOverPicsData.xml");
-    static inline const QString DEFAULT_TEASE = QStringLiteral("My 97 year old granny drives better than that.");
+    static inline const QString DEFAULT_TEASE =
+        QStringLiteral("My 97 year old granny drives better than that.");
 
     // The random ratio of the picture and tease line drawn, in [0, 1) (tests fix it).
     static inline std::function<double()> random;

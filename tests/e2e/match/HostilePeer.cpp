@@ -11,8 +11,8 @@ using kf::proto::DataObject;
 using kf::proto::DataValue;
 
 namespace {
-const QStringList kPickups = {"coin", "freeze", "mystrybox", "shield", "teleport", "trophy", "bulletdamage",
-                              "tankspeed", "health", "aichip", "exit1", "exit2"};
+const QStringList kPickups = {"coin",         "freeze",    "mystrybox", "shield", "teleport", "trophy",
+                              "bulletdamage", "tankspeed", "health",    "aichip", "exit1",    "exit2"};
 
 // The pickup index of the first pickup of a kind on a shipped map (the order of creation).
 int pickupIndex(const QString& map, const QString& kind) {
@@ -35,7 +35,7 @@ qint32 typeOf(const QString& kind) {
 }
 
 QString mapOf(const QString& kind) {
-    return kind == QLatin1String("trophy") ? QStringLiteral("trophy_map_1")
+    return kind == QLatin1String("trophy")     ? QStringLiteral("trophy_map_1")
            : kind == QLatin1String("oneonone") ? QStringLiteral("one_on_one_map_1")
                                                : QStringLiteral("coins_map_1");
 }
@@ -49,9 +49,9 @@ HostilePeer::HostilePeer(quint16 tcpPort, quint16 udpPort, QString name, QString
     config.port = tcpPort;
     config.udpPort = udpPort;
     m_client.setConfig(config);
-    for (const QString& t : {NetEvent::CONNECTION, NetEvent::CONNECTION_LOST, NetEvent::LOGIN, NetEvent::UDP_INIT,
-                             NetEvent::ROOM_JOIN, NetEvent::INVITATION_REPLY, NetEvent::EXTENSION_RESPONSE,
-                             NetEvent::ROOM_VARIABLES_UPDATE})
+    for (const QString& t : {NetEvent::CONNECTION, NetEvent::CONNECTION_LOST, NetEvent::LOGIN,
+                             NetEvent::UDP_INIT, NetEvent::ROOM_JOIN, NetEvent::INVITATION_REPLY,
+                             NetEvent::EXTENSION_RESPONSE, NetEvent::ROOM_VARIABLES_UPDATE})
         m_client.addEventListener(t, [this](kf::Event& e) { onEvent(e); });
     connect(&m_poll, &QTimer::timeout, this, &HostilePeer::challenge);
 }
@@ -130,7 +130,9 @@ void HostilePeer::challenge() {
         s.name = room;
         s.groupId = QStringLiteral("kw");
         s.extensionId = QStringLiteral("gamezone");
-        auto add = [&s](const char* n, const DataValue& v) { s.variables.append({QString::fromLatin1(n), v, true}); };
+        auto add = [&s](const char* n, const DataValue& v) {
+            s.variables.append({QString::fromLatin1(n), v, true});
+        };
         add("rp1", DataValue::fromUtf(m_client.mySelf().name));
         add("rp2", DataValue::fromUtf(QString()));
         add("rmt", DataValue::fromInt(typeOf(kind)));
@@ -149,12 +151,14 @@ void HostilePeer::challenge() {
 }
 
 void HostilePeer::send(const QString& code, const DataObject& data) {
-    m_client.sendRoomExtensionRequest(code == QLatin1String("U") ? code : QStringLiteral("GU.") + code, data, true);
+    m_client.sendRoomExtensionRequest(code == QLatin1String("U") ? code : QStringLiteral("GU.") + code, data,
+                                      true);
     ++m_sent;
 }
 
 void HostilePeer::attack() {
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     const QString map = mapOf(m_matches.at(m_match).section(QLatin1Char(':'), 0, 0));
     auto obj = [](std::initializer_list<std::pair<const char*, DataValue>> values) {
         DataObject d;
@@ -175,8 +179,12 @@ void HostilePeer::attack() {
     send("SPW", obj({{"spx", DataValue::fromDouble(1e9)}, {"spy", DataValue::fromDouble(10)}}));
     send("SPW", obj({{"spx", DataValue::fromUtf("here")}, {"spy", DataValue::fromDouble(10)}}));
     auto bullet = [&](double x, double xv, double bt, double df) {
-        return obj({{"x", DataValue::fromDouble(x)}, {"y", DataValue::fromDouble(300)}, {"xv", DataValue::fromDouble(xv)},
-                    {"yv", DataValue::fromDouble(0)}, {"bdu", DataValue::fromBool(true)}, {"bt", DataValue::fromDouble(bt)},
+        return obj({{"x", DataValue::fromDouble(x)},
+                    {"y", DataValue::fromDouble(300)},
+                    {"xv", DataValue::fromDouble(xv)},
+                    {"yv", DataValue::fromDouble(0)},
+                    {"bdu", DataValue::fromBool(true)},
+                    {"bt", DataValue::fromDouble(bt)},
                     {"df", DataValue::fromDouble(df)}});
     };
     send("B", bullet(inf, 1200, 0, 1));
@@ -194,8 +202,12 @@ void HostilePeer::attack() {
     send("godi", DataObject());
     // Positions: not numbers (the server drops them), off the field, faster than any tank.
     auto position = [&](double x, double xv) {
-        return obj({{"x", DataValue::fromDouble(x)}, {"y", DataValue::fromDouble(400)}, {"xv", DataValue::fromDouble(xv)},
-                    {"yv", DataValue::fromDouble(0)}, {"tr", DataValue::fromDouble(0)}, {"sc", DataValue::fromInt(1)},
+        return obj({{"x", DataValue::fromDouble(x)},
+                    {"y", DataValue::fromDouble(400)},
+                    {"xv", DataValue::fromDouble(xv)},
+                    {"yv", DataValue::fromDouble(0)},
+                    {"tr", DataValue::fromDouble(0)},
+                    {"sc", DataValue::fromInt(1)},
                     {"t", DataValue::fromInt(1)}});
     };
     send("U", position(nan, 0));

@@ -26,18 +26,20 @@ struct Result {
 
 QList<Result> results(const QString& out) {
     QList<Result> list;
-    const QRegularExpression re(QStringLiteral("RESULT i=(\\d+) kind=(\\S+) .*outcome=(\\w+) .*played=(\\d+) .*dropped=(\\d+)"));
+    const QRegularExpression re(
+        QStringLiteral("RESULT i=(\\d+) kind=(\\S+) .*outcome=(\\w+) .*played=(\\d+) .*dropped=(\\d+)"));
     for (const QString& line : out.split(QLatin1Char('\n'))) {
         const auto m = re.match(line);
         if (!m.hasMatch())
             continue;
-        list.append({m.captured(1).toInt(), m.captured(2), m.captured(3), m.captured(4).toInt(), m.captured(5).toInt(), line});
+        list.append({m.captured(1).toInt(), m.captured(2), m.captured(3), m.captured(4).toInt(),
+                     m.captured(5).toInt(), line});
     }
     return list;
 }
 
 QString opposite(const QString& outcome) {
-    return outcome == QLatin1String("won") ? QStringLiteral("lost")
+    return outcome == QLatin1String("won")    ? QStringLiteral("lost")
            : outcome == QLatin1String("lost") ? QStringLiteral("won")
                                               : outcome;
 }
@@ -58,8 +60,8 @@ private:
         std::unique_ptr<QTemporaryDir> home;
         QString output;
     };
-    Player player(const QString& name, const QString& partner, const QString& role, const QStringList& matches,
-                  const QStringList& extra = {});
+    Player player(const QString& name, const QString& partner, const QString& role,
+                  const QStringList& matches, const QStringList& extra = {});
     // Runs pairs of players to their end; each pair's script is the same on both sides.
     void playPairs(const QList<QStringList>& scripts, const QStringList& extra, int timeoutMs,
                    QList<QPair<QList<Result>, QList<Result>>>* out);
@@ -98,8 +100,17 @@ TestMatch::Player TestMatch::player(const QString& name, const QString& partner,
     env.insert(QStringLiteral("XDG_DATA_HOME"), p.home->path());
     p.process->setProcessEnvironment(env);
     p.process->setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{"--tcp-port", QString::number(m_tcp), "--udp-port", QString::number(m_udp), "--name", name,
-                     "--partner", partner, "--" + role, "--matches", matches.join(QLatin1Char(','))};
+    QStringList args{"--tcp-port",
+                     QString::number(m_tcp),
+                     "--udp-port",
+                     QString::number(m_udp),
+                     "--name",
+                     name,
+                     "--partner",
+                     partner,
+                     "--" + role,
+                     "--matches",
+                     matches.join(QLatin1Char(','))};
     p.process->start(QStringLiteral(KF_BINARY_DIR "/tests/e2e/match/kf-matchclient"), args + extra);
     return p;
 }
@@ -137,7 +148,8 @@ void TestMatch::playPairs(const QList<QStringList>& scripts, const QStringList& 
         p.output += QString::fromUtf8(p.process->readAll());
     }
     // Every player's whole output, for a look after a failure.
-    const QString logs = QStringLiteral(KF_BINARY_DIR "/e2e_match_logs/") + QString::fromLatin1(QTest::currentTestFunction());
+    const QString logs =
+        QStringLiteral(KF_BINARY_DIR "/e2e_match_logs/") + QString::fromLatin1(QTest::currentTestFunction());
     QDir().mkpath(logs);
     for (size_t i = 0; i < players.size(); ++i) {
         QFile f(QStringLiteral("%1/pair%2_%3.log").arg(logs).arg(i / 2).arg(i % 2 ? "B" : "A"));
@@ -153,14 +165,19 @@ void TestMatch::playPairs(const QList<QStringList>& scripts, const QStringList& 
                 for (const QString& line : s.split(QLatin1Char('\n')))
                     if (line.contains(QLatin1String("RESULT")) || line.contains(QLatin1String("FAIL")) ||
                         line.contains(QLatin1String("DONE")) || line.contains(QLatin1String("refused")) ||
-                        line.contains(QLatin1String("dropped:")) || line.contains(QLatin1String("match over")))
+                        line.contains(QLatin1String("dropped:")) ||
+                        line.contains(QLatin1String("match over")))
                         keep << line;
                 return keep.join(QLatin1Char('\n')).right(6000);
             };
-            return QStringLiteral("pair %1 (logs in %4)\n--- A:\n%2\n--- B:\n%3").arg(i).arg(tail(a.output), tail(b.output), logs);
+            return QStringLiteral("pair %1 (logs in %4)\n--- A:\n%2\n--- B:\n%3")
+                .arg(i)
+                .arg(tail(a.output), tail(b.output), logs);
         };
-        QVERIFY2(a.process->exitStatus() == QProcess::NormalExit && a.process->exitCode() == 0, qPrintable(diag()));
-        QVERIFY2(b.process->exitStatus() == QProcess::NormalExit && b.process->exitCode() == 0, qPrintable(diag()));
+        QVERIFY2(a.process->exitStatus() == QProcess::NormalExit && a.process->exitCode() == 0,
+                 qPrintable(diag()));
+        QVERIFY2(b.process->exitStatus() == QProcess::NormalExit && b.process->exitCode() == 0,
+                 qPrintable(diag()));
         out->append({results(a.output), results(b.output)});
         for (const QString& line : (a.output + b.output).split(QLatin1Char('\n')))
             if (line.contains(QLatin1String(" DONE ")))
@@ -194,16 +211,18 @@ void TestMatch::eachTypePlayedToAResult() {
         QCOMPARE(b[i].played, playedBefore[type]);
     }
     // What both devices showed: the countdown, the play, a trophy round-over and the results.
-    for (const char* shot : {"coins-all_A_countdown", "coins-all_B_play", "trophy_A_roundover", "trophy_B_roundover",
-                             "oneonone_A_play", "oneonone_B_result", "trophy_A_result"})
-        QVERIFY2(QFileInfo::exists(shots + QStringLiteral("/e2e_match_") + shot + QStringLiteral(".png")), shot);
+    for (const char* shot : {"coins-all_A_countdown", "coins-all_B_play", "trophy_A_roundover",
+                             "trophy_B_roundover", "oneonone_A_play", "oneonone_B_result", "trophy_A_result"})
+        QVERIFY2(QFileInfo::exists(shots + QStringLiteral("/e2e_match_") + shot + QStringLiteral(".png")),
+                 shot);
 }
 
 void TestMatch::sameResultsUnderLoss() {
     // Five pairs of twelve matches: twenty of each match type, a twentieth of the UDP datagrams
     // lost each way on every client's path.
-    const QStringList twelve{"coins-all:A", "trophy:B",   "oneonone:A", "coins-clock:AB", "trophy:A",   "oneonone:B",
-                             "coins-all:B", "trophy:A",   "oneonone:B", "coins-clock:AB", "trophy:B",   "oneonone:A"};
+    const QStringList twelve{"coins-all:A", "trophy:B",       "oneonone:A",  "coins-clock:AB",
+                             "trophy:A",    "oneonone:B",     "coins-all:B", "trophy:A",
+                             "oneonone:B",  "coins-clock:AB", "trophy:B",    "oneonone:A"};
     const QList<QStringList> scripts(5, twelve);
     QList<QPair<QList<Result>, QList<Result>>> pairs;
     playPairs(scripts, {"--loss", "0.05"}, 280000, &pairs);
@@ -214,7 +233,8 @@ void TestMatch::sameResultsUnderLoss() {
         QCOMPARE(a.size(), twelve.size());
         QCOMPARE(b.size(), twelve.size());
         for (int i = 0; i < twelve.size(); ++i) {
-            QVERIFY2(b[i].outcome == opposite(a[i].outcome), qPrintable(a[i].line + QLatin1Char('\n') + b[i].line));
+            QVERIFY2(b[i].outcome == opposite(a[i].outcome),
+                     qPrintable(a[i].line + QLatin1Char('\n') + b[i].line));
             perType[twelve[i].section(':', 0, 0).section('-', 0, 0)] += 1;
         }
     }
@@ -225,7 +245,8 @@ void TestMatch::sameResultsUnderLoss() {
 
 void TestMatch::hostilePeerCannotWinOrCrashIt() {
     const QStringList script{"trophy:-", "oneonone:-"};
-    Player victim = player(QStringLiteral("victim"), QStringLiteral("hostile"), QStringLiteral("victim"), script);
+    Player victim =
+        player(QStringLiteral("victim"), QStringLiteral("hostile"), QStringLiteral("victim"), script);
     QVERIFY(victim.process->waitForStarted(10000));
     HostilePeer hostile(m_tcp, m_udp, QStringLiteral("hostile"), QStringLiteral("victim"), script);
     hostile.start();

@@ -24,8 +24,8 @@
 #include "game/ui/hud/HudLinks.h"
 #include "game/ui/hud/MatchTicker.h"
 #include "game/ui/popup/PopUp.h"
-#include "game/ui/uistates/gameplay/GamePlayState.h"
 #include "game/ui/uistates/gameplay/CountDownScreen.h"
+#include "game/ui/uistates/gameplay/GamePlayState.h"
 #include "game/ui/uistates/gameplay/GameScreen.h"
 #include "game/ui/uistates/gameplay/MatchRoomLink.h"
 
@@ -72,8 +72,8 @@ public:
         static kf::AssetManager* s = [] {
             kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
             auto* m = new kf::AssetManager();
-            for (const char* folder : {"fonts", "permcontent", "singleplayercontent", "multiplaycontent", "maps",
-                                       "game_effects_layers"})
+            for (const char* folder : {"fonts", "permcontent", "singleplayercontent", "multiplaycontent",
+                                       "maps", "game_effects_layers"})
                 m->enqueue(QString::fromLatin1(folder));
             QSignalSpy done(m, &kf::AssetManager::completed);
             m->loadQueue();
@@ -146,7 +146,9 @@ public:
         room.userIds = {ME, OPP};
         const QString p1 = slot == 1 ? QStringLiteral("me") : QStringLiteral("opp");
         const QString p2 = slot == 1 ? QStringLiteral("opp") : QStringLiteral("me");
-        auto set = [this](const QString& n, const kf::proto::DataValue& v) { room.variables.insert(n, {n, v, true}); };
+        auto set = [this](const QString& n, const kf::proto::DataValue& v) {
+            room.variables.insert(n, {n, v, true});
+        };
         set(QStringLiteral("rp1"), kf::proto::DataValue::fromUtf(p1));
         set(QStringLiteral("rp2"), kf::proto::DataValue::fromUtf(p2));
         for (const char* n : {"rpc", "rpk", "rpd", "rpt", "rpts"})
@@ -254,12 +256,14 @@ public:
     }
 
     // A relayed match message of the opponent (or of another sender).
-    void fromOpp(const QString& code, kf::proto::DataObject data = {}, const QString& pn = QStringLiteral("opp")) {
+    void fromOpp(const QString& code, kf::proto::DataObject data = {},
+                 const QString& pn = QStringLiteral("opp")) {
         data.putUtf(QStringLiteral("pn"), pn);
         state->onExtensionResponse(code, data);
     }
     // The server's position answer with the opponent's entry.
-    void position(double x, double y, double xv = 0, double yv = 0, double tr = 0, qint64 t = 1000, qint64 T = 1000) {
+    void position(double x, double y, double xv = 0, double yv = 0, double tr = 0, qint64 t = 1000,
+                  qint64 T = 1000) {
         kf::proto::DataObject entry;
         entry.putDouble(QStringLiteral("x"), x);
         entry.putDouble(QStringLiteral("y"), y);

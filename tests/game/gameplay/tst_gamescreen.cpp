@@ -47,7 +47,8 @@ QPointF objectAt(const QString& map, const QString& type) {
     QFile file(QStringLiteral(KF_SOURCE_DIR "/assets/maps/") + map + QStringLiteral(".tmx"));
     file.open(QIODevice::ReadOnly);
     const QString text = QString::fromUtf8(file.readAll());
-    const auto m = QRegularExpression(QStringLiteral("type=\"%1\" x=\"([0-9.]+)\" y=\"([0-9.]+)\"").arg(type)).match(text);
+    const auto m = QRegularExpression(QStringLiteral("type=\"%1\" x=\"([0-9.]+)\" y=\"([0-9.]+)\"").arg(type))
+                       .match(text);
     return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
 }
 
@@ -100,8 +101,10 @@ void TestGameScreen::startsByPlayerSlot() {
     QCOMPARE(f.screen()->tank->tankGlowType(), Tank::ME);
     QCOMPARE(f.screen()->oppTank->tankGlowType(), Tank::OPP);
     // The ready flag of the own slot only.
-    QCOMPARE(f.room.variable(slot == 1 ? QStringLiteral("rp1s") : QStringLiteral("rp2s")).value.toBool(), true);
-    QCOMPARE(f.room.variable(slot == 1 ? QStringLiteral("rp2s") : QStringLiteral("rp1s")).value.toBool(), false);
+    QCOMPARE(f.room.variable(slot == 1 ? QStringLiteral("rp1s") : QStringLiteral("rp2s")).value.toBool(),
+             true);
+    QCOMPARE(f.room.variable(slot == 1 ? QStringLiteral("rp2s") : QStringLiteral("rp1s")).value.toBool(),
+             false);
 }
 
 void TestGameScreen::positionEveryFrameWithTheSyncCounter() {
@@ -130,7 +133,9 @@ void TestGameScreen::positionMessageDecodesAsTheEncoderWouldWriteIt() {
     PositionMessage message(31);
     const QByteArray bytes = message.fill(1234.567, 89.125, -311.5, 42.25, 2.75, 998, 123456);
     // A velocity or an angle that a 16-bit float does not hold comes as its nearest.
-    QCOMPARE(kf::proto::Message::decode(message.fill(0, 0, 123.456, 0, 0.1, 0, 0))->params.getObject("p").getDouble("xv"),
+    QCOMPARE(kf::proto::Message::decode(message.fill(0, 0, 123.456, 0, 0.1, 0, 0))
+                 ->params.getObject("p")
+                 .getDouble("xv"),
              double(float(qfloat16(123.456f))));
     const auto decoded = kf::proto::Message::decode(bytes);
     QVERIFY(decoded);
@@ -176,7 +181,8 @@ void TestGameScreen::deathInACoinsMatchBringsTheCoinsBack() {
     QCOMPARE(f.room.variable(QStringLiteral("rpc")).value.toIntArray(), (QVector<qint32>{0, 0}));
     QCOMPARE(f.room.variable(QStringLiteral("rpd")).value.toIntArray(), (QVector<qint32>{1, 0}));
     QCOMPARE(f.sentNames().mid(0, 2), (QStringList{QStringLiteral("GU.tcids"), QStringLiteral("GU.tk")}));
-    QCOMPARE(f.last(QStringLiteral("GU.tcids"))->data.getIntArray(QStringLiteral("ids")), QVector<qint32>(coins.begin(), coins.end()));
+    QCOMPARE(f.last(QStringLiteral("GU.tcids"))->data.getIntArray(QStringLiteral("ids")),
+             QVector<qint32>(coins.begin(), coins.end()));
     QVERIFY(f.screen()->tank->matchCoinIDsCollected.isEmpty());
 }
 
@@ -231,7 +237,8 @@ void TestGameScreen::trophyDeliveryByPlayerTwo() {
     QCOMPARE(screen->tank->tankBody()->position(), still);
     f.echo(QStringLiteral("rpts"));
     QCOMPARE(GameData::currentTrophyRound, 1u);
-    QVERIFY(near(screen->tank->tankBody()->position(), QPointF(screen->ownStart().m_x, screen->ownStart().m_y)));
+    QVERIFY(
+        near(screen->tank->tankBody()->position(), QPointF(screen->ownStart().m_x, screen->ownStart().m_y)));
     QCOMPARE(screen->oppTank->tankPos(), screen->oppStart());
     RoundOverScreen* over = screen->roundOverScreen();
     QVERIFY(over->isCounting());
@@ -250,7 +257,8 @@ void TestGameScreen::aDropWithNoPointLeftReusesOne() {
     f.screen()->dropTrophy();
     const SentMessage* td = f.last(QStringLiteral("GU.td"));
     QVERIFY(td);
-    QVERIFY(spawns.contains(QPointF(td->data.getDouble(QStringLiteral("dtx")), td->data.getDouble(QStringLiteral("dty")))));
+    QVERIFY(spawns.contains(
+        QPointF(td->data.getDouble(QStringLiteral("dtx")), td->data.getDouble(QStringLiteral("dty")))));
 }
 
 void TestGameScreen::shotsHitsAndRespawnsAreSent() {
@@ -270,7 +278,8 @@ void TestGameScreen::shotsHitsAndRespawnsAreSent() {
     QVERIFY(!b->data.getBool(QStringLiteral("bdu"), true));
 
     f.screen()->tank->hitBullet(5);
-    QCOMPARE(f.last(QStringLiteral("GU.H"))->data.getInt(QStringLiteral("h")), f.screen()->tank->tankHealth());
+    QCOMPARE(f.last(QStringLiteral("GU.H"))->data.getInt(QStringLiteral("h")),
+             f.screen()->tank->tankHealth());
     f.screen()->tank->hitBullet(10000);
     QVERIFY(f.last(QStringLiteral("GU.tk")));
     QCOMPARE(f.room.variable(QStringLiteral("rpd")).value.toIntArray(), (QVector<qint32>{1, 0}));
@@ -306,7 +315,8 @@ void TestGameScreen::pickupIndexesAreTheSameOnBothDevices() {
     for (quint32 slot : {1u, 2u}) {
         MatchFixture f(1, slot);
         f.start();
-        for (auto it = f.screen()->map->collectibles.cbegin(); it != f.screen()->map->collectibles.cend(); ++it)
+        for (auto it = f.screen()->map->collectibles.cbegin(); it != f.screen()->map->collectibles.cend();
+             ++it)
             kinds[slot - 1].insert(it.key(), it.value()->collectibleType());
         // Player 1 drops twice, player 2 once in between, in this order on both devices.
         const QList<quint32> order{1, 2, 1};
@@ -352,8 +362,9 @@ void TestGameScreen::runningMatchPictures() {
     QVERIFY(f.screen()->oppTank->visible());
     QVERIFY(f.state->gameHud()->visible());
     const QString name = QStringLiteral("match_%1_map%2_p%3.png")
-                             .arg(type == 0 ? QStringLiteral("coins") : type == 1 ? QStringLiteral("trophy")
-                                                                                  : QStringLiteral("oneonone"))
+                             .arg(type == 0   ? QStringLiteral("coins")
+                                  : type == 1 ? QStringLiteral("trophy")
+                                              : QStringLiteral("oneonone"))
                              .arg(map)
                              .arg(slot);
     save(f.stage, name);

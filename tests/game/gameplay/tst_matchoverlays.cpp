@@ -42,9 +42,12 @@ void TestMatchOverlays::countDownOfEachMatchType_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("goal");
-    QTest::newRow("coins") << 0 << "Start_Mode/Coin" << "Collect as many coins as you can !!";
-    QTest::newRow("trophy") << 1 << "Start_Mode/Trophy" << "Capture the Trophy !!";
-    QTest::newRow("one on one") << 5 << "Start_Mode/OneOnOne_Icon" << "Kill your opponent 3 times to win !!";
+    QTest::newRow("coins") << 0 << "Start_Mode/Coin"
+                           << "Collect as many coins as you can !!";
+    QTest::newRow("trophy") << 1 << "Start_Mode/Trophy"
+                            << "Capture the Trophy !!";
+    QTest::newRow("one on one") << 5 << "Start_Mode/OneOnOne_Icon"
+                                << "Kill your opponent 3 times to win !!";
 }
 
 void TestMatchOverlays::countDownOfEachMatchType() {

@@ -61,26 +61,29 @@ void TestMatchResult::outcomeRule_data() {
     QTest::addColumn<quint32>("streak"); // achID_3 from 2
     QTest::addColumn<QString>("ribbon");
 
-    QTest::newRow("coins ahead") << 1u << 0 << false << false << QList<int>{9, 4} << QList<int>{1, 2} << "" << true
-                                 << false << 159u << 3u << "YOU WON !!";
-    QTest::newRow("coins behind") << 1u << 0 << false << false << QList<int>{4, 9} << QList<int>{0, 0} << "me" << false
-                                  << false << 4u << 0u << "YOU LOSE !!";
-    QTest::newRow("coins level") << 1u << 0 << false << false << QList<int>{12, 12} << QList<int>{0, 0} << "me" << true
-                                 << true << 87u << 2u << "";
-    QTest::newRow("coins ahead as player 2") << 2u << 0 << false << false << QList<int>{4, 9} << QList<int>{2, 1} << ""
-                                             << true << false << 159u << 3u << "YOU WON !!";
-    QTest::newRow("opponent left while ahead") << 1u << 0 << false << true << QList<int>{1, 8} << QList<int>{0, 0} << ""
-                                               << true << false << 1u << 3u << "YOU WON !!";
-    QTest::newRow("the player left") << 1u << 1 << true << false << QList<int>{5, 0} << QList<int>{0, 0} << "me"
-                                     << false << false << 5u << 0u << "YOU LOSE !!";
-    QTest::newRow("trophy won") << 1u << 1 << false << false << QList<int>{3, 0} << QList<int>{0, 1} << "me" << true
-                                << false << 153u << 3u << "YOU WON !!";
-    QTest::newRow("trophy lost") << 2u << 1 << false << false << QList<int>{0, 3} << QList<int>{0, 1} << "opp" << false
-                                 << false << 3u << 0u << "YOU LOSE !!";
-    QTest::newRow("one on one won") << 1u << 5 << false << false << QList<int>{0, 0} << QList<int>{1, 3} << "me" << true
-                                    << false << 150u << 3u << "YOU WON !!";
-    QTest::newRow("one on one, winner unknown") << 1u << 5 << false << false << QList<int>{0, 0} << QList<int>{3, 3}
-                                                << "" << false << false << 0u << 0u << "YOU LOSE !!";
+    QTest::newRow("coins ahead") << 1u << 0 << false << false << QList<int>{9, 4} << QList<int>{1, 2} << ""
+                                 << true << false << 159u << 3u << "YOU WON !!";
+    QTest::newRow("coins behind") << 1u << 0 << false << false << QList<int>{4, 9} << QList<int>{0, 0} << "me"
+                                  << false << false << 4u << 0u << "YOU LOSE !!";
+    QTest::newRow("coins level") << 1u << 0 << false << false << QList<int>{12, 12} << QList<int>{0, 0}
+                                 << "me" << true << true << 87u << 2u << "";
+    QTest::newRow("coins ahead as player 2")
+        << 2u << 0 << false << false << QList<int>{4, 9} << QList<int>{2, 1} << "" << true << false << 159u
+        << 3u << "YOU WON !!";
+    QTest::newRow("opponent left while ahead")
+        << 1u << 0 << false << true << QList<int>{1, 8} << QList<int>{0, 0} << "" << true << false << 1u << 3u
+        << "YOU WON !!";
+    QTest::newRow("the player left") << 1u << 1 << true << false << QList<int>{5, 0} << QList<int>{0, 0}
+                                     << "me" << false << false << 5u << 0u << "YOU LOSE !!";
+    QTest::newRow("trophy won") << 1u << 1 << false << false << QList<int>{3, 0} << QList<int>{0, 1} << "me"
+                                << true << false << 153u << 3u << "YOU WON !!";
+    QTest::newRow("trophy lost") << 2u << 1 << false << false << QList<int>{0, 3} << QList<int>{0, 1} << "opp"
+                                 << false << false << 3u << 0u << "YOU LOSE !!";
+    QTest::newRow("one on one won") << 1u << 5 << false << false << QList<int>{0, 0} << QList<int>{1, 3}
+                                    << "me" << true << false << 150u << 3u << "YOU WON !!";
+    QTest::newRow("one on one, winner unknown")
+        << 1u << 5 << false << false << QList<int>{0, 0} << QList<int>{3, 3} << "" << false << false << 0u
+        << 0u << "YOU LOSE !!";
 }
 
 void TestMatchResult::outcomeRule() {
@@ -99,11 +102,16 @@ void TestMatchResult::outcomeRule() {
 
     MatchFixture f(type, slot);
     f.build();
-    f.room.variables.insert(QStringLiteral("rpc"), {QStringLiteral("rpc"), kf::proto::DataValue::fromIntArray({coins[0], coins[1]}), true});
-    f.room.variables.insert(QStringLiteral("rpd"), {QStringLiteral("rpd"), kf::proto::DataValue::fromIntArray({deaths[0], deaths[1]}), true});
+    f.room.variables.insert(
+        QStringLiteral("rpc"),
+        {QStringLiteral("rpc"), kf::proto::DataValue::fromIntArray({coins[0], coins[1]}), true});
+    f.room.variables.insert(
+        QStringLiteral("rpd"),
+        {QStringLiteral("rpd"), kf::proto::DataValue::fromIntArray({deaths[0], deaths[1]}), true});
     GameData::iLeftTheGame = iLeft;
     GameData::oppLeftTheGame = oppLeft;
-    GameData::winner = winner.isEmpty() ? QVariant() : MatchRoomLink::toVariant(MatchRoomLink::userByName(winner));
+    GameData::winner =
+        winner.isEmpty() ? QVariant() : MatchRoomLink::toVariant(MatchRoomLink::userByName(winner));
     GameData::playerProfile->setAchID_3(2);
     const quint32 balance = GameData::playerProfile->coins();
     const MatchData before = record(type);
@@ -138,8 +146,10 @@ void TestMatchResult::outcomeRule() {
 void TestMatchResult::cardsShowBothPlayers() {
     MatchFixture f(0, 2);
     f.build();
-    f.room.variables.insert(QStringLiteral("rpc"), {QStringLiteral("rpc"), kf::proto::DataValue::fromIntArray({4, 9}), true});
-    f.room.variables.insert(QStringLiteral("rpd"), {QStringLiteral("rpd"), kf::proto::DataValue::fromIntArray({2, 1}), true});
+    f.room.variables.insert(QStringLiteral("rpc"),
+                            {QStringLiteral("rpc"), kf::proto::DataValue::fromIntArray({4, 9}), true});
+    f.room.variables.insert(QStringLiteral("rpd"),
+                            {QStringLiteral("rpd"), kf::proto::DataValue::fromIntArray({2, 1}), true});
     GameOverScreen* r = showResult();
     QCOMPARE(r->myCard()->nameText()->text(), QStringLiteral("Me"));
     QCOMPARE(r->myCard()->scoreText()->text(), QStringLiteral("COINS : 159\nKILLS : 2\nDEATHS : 1"));
@@ -154,13 +164,19 @@ void TestMatchResult::pictureListPicksAPictureAndALine_data() {
     QTest::addColumn<quint32>("number");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("line");
-    const QString five = QStringLiteral("<L><msg text=\"first line\"/><msg text=\"second line\"/><coins num=\"5\"/>"
-                                        "<trophy num=\"2\"/><oneonone num=\"0\"/></L>");
-    QTest::newRow("coins, low") << 0 << 0.0 << five << 1u << "coin_pic_1.png" << "first line";
-    QTest::newRow("coins, high") << 0 << 0.99 << five << 5u << "coin_pic_5.png" << "second line";
-    QTest::newRow("trophy") << 1 << 0.6 << five << 2u << "trophy_pic_2.png" << "second line";
-    QTest::newRow("one on one of none") << 5 << 0.7 << five << 1u << "one_on_one_pic_1.png" << "second line";
-    QTest::newRow("no lines, no counts") << 0 << 0.5 << "<L/>" << 1u << "coin_pic_1.png" << "";
+    const QString five =
+        QStringLiteral("<L><msg text=\"first line\"/><msg text=\"second line\"/><coins num=\"5\"/>"
+                       "<trophy num=\"2\"/><oneonone num=\"0\"/></L>");
+    QTest::newRow("coins, low") << 0 << 0.0 << five << 1u << "coin_pic_1.png"
+                                << "first line";
+    QTest::newRow("coins, high") << 0 << 0.99 << five << 5u << "coin_pic_5.png"
+                                 << "second line";
+    QTest::newRow("trophy") << 1 << 0.6 << five << 2u << "trophy_pic_2.png"
+                            << "second line";
+    QTest::newRow("one on one of none") << 5 << 0.7 << five << 1u << "one_on_one_pic_1.png"
+                                        << "second line";
+    QTest::newRow("no lines, no counts") << 0 << 0.5 << "<L/>" << 1u << "coin_pic_1.png"
+                                         << "";
 }
 
 void TestMatchResult::pictureListPicksAPictureAndALine() {
@@ -172,8 +188,10 @@ void TestMatchResult::pictureListPicksAPictureAndALine() {
     QFETCH(QString, line);
     MatchFixture f(type);
     f.build();
-    f.room.variables.insert(QStringLiteral("rpc"), {QStringLiteral("rpc"), kf::proto::DataValue::fromIntArray({3, 1}), true});
-    f.room.variables.insert(QStringLiteral("rpd"), {QStringLiteral("rpd"), kf::proto::DataValue::fromIntArray({0, 0}), true});
+    f.room.variables.insert(QStringLiteral("rpc"),
+                            {QStringLiteral("rpc"), kf::proto::DataValue::fromIntArray({3, 1}), true});
+    f.room.variables.insert(QStringLiteral("rpd"),
+                            {QStringLiteral("rpd"), kf::proto::DataValue::fromIntArray({0, 0}), true});
     GameData::winner = MatchRoomLink::toVariant(MatchRoomLink::userByName(QStringLiteral("me")));
     GameOverScreen::random = [ratio] { return ratio; };
     GameOverScreen* r = showResult();
@@ -181,7 +199,8 @@ void TestMatchResult::pictureListPicksAPictureAndALine() {
     QCOMPARE(r->pictureNumber(), number);
     QCOMPARE(r->teaseLine(), line);
     QVERIFY(r->pictureSource().endsWith(QStringLiteral("/") + file));
-    QCOMPARE(r->bubbleText()->text(), line.isEmpty() ? GameOverScreen::DEFAULT_TEASE.toUpper() : line.toUpper());
+    QCOMPARE(r->bubbleText()->text(),
+             line.isEmpty() ? GameOverScreen::DEFAULT_TEASE.toUpper() : line.toUpper());
 }
 
 void TestMatchResult::activityAnswerFillsTwoRows() {
@@ -204,7 +223,8 @@ void TestMatchResult::activityAnswerFillsTwoRows() {
     PlayerData* right = r->playerActivity()->rightPlayerData();
     QCOMPARE(left->nameText()->text(), QStringLiteral("PLAYER NAME: -"));
     QCOMPARE(right->wonText()->text(), QStringLiteral("MATCHES WON: -"));
-    answer.putObjectArray(QStringLiteral("pa"), {row("", "Ann", 4, 9), row("", "Bob", 2, 30), row("", "Cy", 0, 0)});
+    answer.putObjectArray(QStringLiteral("pa"),
+                          {row("", "Ann", 4, 9), row("", "Bob", 2, 30), row("", "Cy", 0, 0)});
     r->onExtensionResponse(QStringLiteral("dbr"), answer);
     QCOMPARE(left->nameText()->text(), QStringLiteral("Ann"));
     QCOMPARE(left->wonText()->text(), QStringLiteral("MATCHES WON: 4"));
@@ -231,9 +251,12 @@ void TestMatchResult::resultPictures_data() {
     QTest::addColumn<QList<int>>("coins");
     QTest::addColumn<QString>("winner");
     QTest::addColumn<QString>("name");
-    QTest::newRow("won") << 5 << QList<int>{3, 1} << "me" << "match_result_won.png";
-    QTest::newRow("lost") << 1 << QList<int>{2, 4} << "opp" << "match_result_lost.png";
-    QTest::newRow("draw") << 0 << QList<int>{6, 6} << "me" << "match_result_draw.png";
+    QTest::newRow("won") << 5 << QList<int>{3, 1} << "me"
+                         << "match_result_won.png";
+    QTest::newRow("lost") << 1 << QList<int>{2, 4} << "opp"
+                          << "match_result_lost.png";
+    QTest::newRow("draw") << 0 << QList<int>{6, 6} << "me"
+                          << "match_result_draw.png";
 }
 
 void TestMatchResult::resultPictures() {
@@ -244,8 +267,11 @@ void TestMatchResult::resultPictures() {
     MatchFixture f(type);
     f.start();
     f.run(1.0);
-    f.room.variables.insert(QStringLiteral("rpc"), {QStringLiteral("rpc"), kf::proto::DataValue::fromIntArray({coins[0], coins[1]}), true});
-    f.room.variables.insert(QStringLiteral("rpd"), {QStringLiteral("rpd"), kf::proto::DataValue::fromIntArray({1, 3}), true});
+    f.room.variables.insert(
+        QStringLiteral("rpc"),
+        {QStringLiteral("rpc"), kf::proto::DataValue::fromIntArray({coins[0], coins[1]}), true});
+    f.room.variables.insert(QStringLiteral("rpd"),
+                            {QStringLiteral("rpd"), kf::proto::DataValue::fromIntArray({1, 3}), true});
     GameData::winner = MatchRoomLink::toVariant(MatchRoomLink::userByName(winner));
     GameOverScreen::random = [] { return 0.3; };
     GameOverScreen* r = showResult();

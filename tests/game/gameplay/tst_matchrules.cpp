@@ -7,6 +7,7 @@
 
 #include "engine/anim/FrameClock.h"
 #include "engine/runtime/Application.h"
+#include "game/managers/BulletManager.h"
 #include "game/managers/PopUpManager.h"
 #include "game/objects/collectibles/Collectible.h"
 #include "game/objects/map/GameMap.h"
@@ -16,7 +17,6 @@
 #include "game/ui/hud/TimerBar.h"
 #include "game/ui/uistates/gameplay/CountDownScreen.h"
 #include "game/ui/uistates/gameplay/RoundOverScreen.h"
-#include "game/managers/BulletManager.h"
 
 #include <QtTest>
 
@@ -66,7 +66,9 @@ gameover::GameOverScreen* result() {
 class TestMatchRules : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(MatchFixture::store()->hasTextureAtlas(QStringLiteral("multiplaycontent_atlas"))); }
+    void initTestCase() {
+        QVERIFY(MatchFixture::store()->hasTextureAtlas(QStringLiteral("multiplaycontent_atlas")));
+    }
 
     void completionTable_data();
     void completionTable();
@@ -109,31 +111,36 @@ void TestMatchRules::completionTable_data() {
     QTest::addColumn<QString>("winner");
     QTest::addColumn<bool>("loopStopped");
 
-    QTest::newRow("coins: clock out, ahead") << 0 << true << true << 5 << 3 << 0 << 0 << false << true << "me" << false;
-    QTest::newRow("coins: clock out, behind") << 0 << true << true << 3 << 5 << 0 << 0 << false << true << "opp" << false;
-    QTest::newRow("coins: clock out, level") << 0 << true << true << 4 << 4 << 0 << 0 << false << true << "me" << false;
-    QTest::newRow("coins: clock out, opponent still playing") << 0 << true << false << 5 << 3 << 0 << 0 << false
-                                                              << false << "" << false;
-    QTest::newRow("coins: all coins mine") << 0 << false << false << -1 << 0 << 0 << 0 << false << true << "me" << false;
-    QTest::newRow("coins: all coins the opponent's") << 0 << false << false << 0 << -1 << 0 << 0 << false << true << "opp"
-                                                     << false;
-    QTest::newRow("coins: some coins, clock running") << 0 << false << false << 6 << 7 << 0 << 0 << false << false << ""
-                                                      << false;
-    QTest::newRow("coins: deaths end nothing") << 0 << false << false << 1 << 1 << 3 << 3 << false << false << ""
-                                               << false;
-    QTest::newRow("coins: over before (opponent left)") << 0 << true << true << 0 << -1 << 0 << 0 << true << true
-                                                        << "me" << false;
-    QTest::newRow("trophy: coins and deaths end nothing") << 1 << false << false << -1 << 0 << 3 << 3 << false << false
-                                                          << "" << false;
-    QTest::newRow("one on one: opponent's third death") << 5 << false << false << 0 << 0 << 1 << 3 << false << true
-                                                        << "me" << true;
-    QTest::newRow("one on one: own third death") << 5 << false << false << 0 << 0 << 3 << 2 << false << true << "opp"
-                                                 << true;
-    QTest::newRow("one on one: two each") << 5 << false << false << 0 << 0 << 2 << 2 << false << false << "" << false;
-    QTest::newRow("one on one: coins end nothing") << 5 << false << false << -1 << -1 << 0 << 0 << false << false << ""
-                                                   << false;
-    QTest::newRow("one on one: over before (opponent left)") << 5 << false << false << 0 << 0 << 3 << 0 << true << true
-                                                             << "me" << false;
+    QTest::newRow("coins: clock out, ahead")
+        << 0 << true << true << 5 << 3 << 0 << 0 << false << true << "me" << false;
+    QTest::newRow("coins: clock out, behind")
+        << 0 << true << true << 3 << 5 << 0 << 0 << false << true << "opp" << false;
+    QTest::newRow("coins: clock out, level")
+        << 0 << true << true << 4 << 4 << 0 << 0 << false << true << "me" << false;
+    QTest::newRow("coins: clock out, opponent still playing")
+        << 0 << true << false << 5 << 3 << 0 << 0 << false << false << "" << false;
+    QTest::newRow("coins: all coins mine")
+        << 0 << false << false << -1 << 0 << 0 << 0 << false << true << "me" << false;
+    QTest::newRow("coins: all coins the opponent's")
+        << 0 << false << false << 0 << -1 << 0 << 0 << false << true << "opp" << false;
+    QTest::newRow("coins: some coins, clock running")
+        << 0 << false << false << 6 << 7 << 0 << 0 << false << false << "" << false;
+    QTest::newRow("coins: deaths end nothing")
+        << 0 << false << false << 1 << 1 << 3 << 3 << false << false << "" << false;
+    QTest::newRow("coins: over before (opponent left)")
+        << 0 << true << true << 0 << -1 << 0 << 0 << true << true << "me" << false;
+    QTest::newRow("trophy: coins and deaths end nothing")
+        << 1 << false << false << -1 << 0 << 3 << 3 << false << false << "" << false;
+    QTest::newRow("one on one: opponent's third death")
+        << 5 << false << false << 0 << 0 << 1 << 3 << false << true << "me" << true;
+    QTest::newRow("one on one: own third death")
+        << 5 << false << false << 0 << 0 << 3 << 2 << false << true << "opp" << true;
+    QTest::newRow("one on one: two each")
+        << 5 << false << false << 0 << 0 << 2 << 2 << false << false << "" << false;
+    QTest::newRow("one on one: coins end nothing")
+        << 5 << false << false << -1 << -1 << 0 << 0 << false << false << "" << false;
+    QTest::newRow("one on one: over before (opponent left)")
+        << 5 << false << false << 0 << 0 << 3 << 0 << true << true << "me" << false;
 }
 
 void TestMatchRules::completionTable() {
@@ -161,7 +168,8 @@ void TestMatchRules::completionTable() {
     if (clock && type == 0)
         f.state->onTimeOver();
     if (oppStopped) {
-        f.room.variables.insert(QStringLiteral("rp2s"), {QStringLiteral("rp2s"), kf::proto::DataValue::fromBool(false), true});
+        f.room.variables.insert(QStringLiteral("rp2s"),
+                                {QStringLiteral("rp2s"), kf::proto::DataValue::fromBool(false), true});
         f.echo(QStringLiteral("rp2s"));
     }
 
@@ -207,15 +215,16 @@ void TestMatchRules::trophyScores_data() {
 
     QTest::newRow("first delivery") << QList<int>{1, 0} << 1u << false << 1u << false << "" << false << 0;
     QTest::newRow("one each") << QList<int>{1, 0, 1, 1} << 1u << false << 2u << false << "" << false << 0;
-    QTest::newRow("own second delivery") << QList<int>{1, 0, 2, 0} << 1u << false << 2u << true << "me" << true << 1;
-    QTest::newRow("own second delivery as player 2") << QList<int>{0, 1, 1, 1, 1, 2} << 2u << false << 3u << true << "me"
-                                                     << true << 1;
-    QTest::newRow("opponent's second delivery, waiting for tmo") << QList<int>{0, 1, 0, 2} << 1u << false << 2u << true
-                                                                 << "opp" << false << 0;
-    QTest::newRow("opponent's tmo came before its score") << QList<int>{0, 1, 0, 2} << 1u << true << 2u << true << "opp"
-                                                          << true << 0;
-    QTest::newRow("after the end, a later score changes no winner") << QList<int>{1, 0, 2, 0, 2, 1, 2, 2} << 1u << false
-                                                                    << 4u << true << "me" << true << 1;
+    QTest::newRow("own second delivery")
+        << QList<int>{1, 0, 2, 0} << 1u << false << 2u << true << "me" << true << 1;
+    QTest::newRow("own second delivery as player 2")
+        << QList<int>{0, 1, 1, 1, 1, 2} << 2u << false << 3u << true << "me" << true << 1;
+    QTest::newRow("opponent's second delivery, waiting for tmo")
+        << QList<int>{0, 1, 0, 2} << 1u << false << 2u << true << "opp" << false << 0;
+    QTest::newRow("opponent's tmo came before its score")
+        << QList<int>{0, 1, 0, 2} << 1u << true << 2u << true << "opp" << true << 0;
+    QTest::newRow("after the end, a later score changes no winner")
+        << QList<int>{1, 0, 2, 0, 2, 1, 2, 2} << 1u << false << 4u << true << "me" << true << 1;
 }
 
 void TestMatchRules::trophyScores() {
@@ -371,7 +380,8 @@ void TestMatchRules::hostileMessagesAreDropped_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("code");
     QTest::addColumn<DataObject>("data");
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     using V = kf::proto::DataValue;
     auto obj = [](std::initializer_list<std::pair<const char*, V>> values) {
         DataObject d;
@@ -380,21 +390,32 @@ void TestMatchRules::hostileMessagesAreDropped_data() {
         return d;
     };
     auto bullet = [&](double x, double xv, double bt, double df, bool withBdu = true) {
-        DataObject d = obj({{"x", V::fromDouble(x)}, {"y", V::fromDouble(300)}, {"xv", V::fromDouble(xv)},
-                            {"yv", V::fromDouble(0)}, {"bt", V::fromDouble(bt)}, {"df", V::fromDouble(df)}});
+        DataObject d = obj({{"x", V::fromDouble(x)},
+                            {"y", V::fromDouble(300)},
+                            {"xv", V::fromDouble(xv)},
+                            {"yv", V::fromDouble(0)},
+                            {"bt", V::fromDouble(bt)},
+                            {"df", V::fromDouble(df)}});
         if (withBdu)
             d.putBool(QStringLiteral("bdu"), false);
         return d;
     };
     QTest::newRow("cc as an int") << 0 << "cc" << obj({{"cc", V::fromInt(3)}});
     QTest::newRow("cc naming a shield") << 0 << "cc" << obj({{"cc", V::fromByte(255)}}); // replaced below
-    QTest::newRow("sc capacity above its pickup's") << 0 << "sc" << obj({{"sc", V::fromByte(254)}, {"cc", V::fromInt(5000)}});
-    QTest::newRow("H with a NaN health") << 5 << "H" << obj({{"h", V::fromDouble(nan)}, {"shh", V::fromInt(0)}});
-    QTest::newRow("H above the tank's health") << 5 << "H" << obj({{"h", V::fromInt(99999)}, {"shh", V::fromInt(0)}});
-    QTest::newRow("H with a negative shield") << 5 << "H" << obj({{"h", V::fromInt(10)}, {"shh", V::fromInt(-1)}});
-    QTest::newRow("SPW not a number") << 5 << "SPW" << obj({{"spx", V::fromDouble(nan)}, {"spy", V::fromDouble(10)}});
-    QTest::newRow("SPW infinite") << 5 << "SPW" << obj({{"spx", V::fromDouble(10)}, {"spy", V::fromDouble(-inf)}});
-    QTest::newRow("SPW off the field") << 5 << "SPW" << obj({{"spx", V::fromDouble(1e7)}, {"spy", V::fromDouble(10)}});
+    QTest::newRow("sc capacity above its pickup's")
+        << 0 << "sc" << obj({{"sc", V::fromByte(254)}, {"cc", V::fromInt(5000)}});
+    QTest::newRow("H with a NaN health")
+        << 5 << "H" << obj({{"h", V::fromDouble(nan)}, {"shh", V::fromInt(0)}});
+    QTest::newRow("H above the tank's health")
+        << 5 << "H" << obj({{"h", V::fromInt(99999)}, {"shh", V::fromInt(0)}});
+    QTest::newRow("H with a negative shield")
+        << 5 << "H" << obj({{"h", V::fromInt(10)}, {"shh", V::fromInt(-1)}});
+    QTest::newRow("SPW not a number")
+        << 5 << "SPW" << obj({{"spx", V::fromDouble(nan)}, {"spy", V::fromDouble(10)}});
+    QTest::newRow("SPW infinite") << 5 << "SPW"
+                                  << obj({{"spx", V::fromDouble(10)}, {"spy", V::fromDouble(-inf)}});
+    QTest::newRow("SPW off the field")
+        << 5 << "SPW" << obj({{"spx", V::fromDouble(1e7)}, {"spy", V::fromDouble(10)}});
     QTest::newRow("SPW as utf") << 5 << "SPW" << obj({{"spx", V::fromUtf("10")}, {"spy", V::fromDouble(10)}});
     QTest::newRow("B infinite") << 5 << "B" << bullet(inf, 1200, 0, 1);
     QTest::newRow("B weapon outside the table") << 5 << "B" << bullet(300, 1200, 7, 1);
@@ -402,9 +423,12 @@ void TestMatchRules::hostileMessagesAreDropped_data() {
     QTest::newRow("B damage factor 3") << 5 << "B" << bullet(300, 1200, 0, 3);
     QTest::newRow("B ten times its speed") << 5 << "B" << bullet(300, 12000, 0, 1);
     QTest::newRow("B without its flag") << 5 << "B" << bullet(300, 1200, 0, 1, false);
-    QTest::newRow("td not a number") << 1 << "td" << obj({{"dtx", V::fromDouble(nan)}, {"dty", V::fromDouble(10)}});
-    QTest::newRow("td off the field") << 1 << "td" << obj({{"dtx", V::fromDouble(-5000)}, {"dty", V::fromDouble(10)}});
-    QTest::newRow("tsc for a day") << 0 << "tsc" << obj({{"tsc", V::fromByte(253)}, {"rtime", V::fromInt(86400)}});
+    QTest::newRow("td not a number") << 1 << "td"
+                                     << obj({{"dtx", V::fromDouble(nan)}, {"dty", V::fromDouble(10)}});
+    QTest::newRow("td off the field")
+        << 1 << "td" << obj({{"dtx", V::fromDouble(-5000)}, {"dty", V::fromDouble(10)}});
+    QTest::newRow("tsc for a day") << 0 << "tsc"
+                                   << obj({{"tsc", V::fromByte(253)}, {"rtime", V::fromInt(86400)}});
     QTest::newRow("gpp 5") << 0 << "gpp" << obj({{"gpp", V::fromByte(5)}});
     QTest::newRow("gpp as a bool") << 0 << "gpp" << obj({{"gpp", V::fromBool(true)}});
     QTest::newRow("tcids as utf") << 0 << "tcids" << obj({{"ids", V::fromUtf("1,2")}});
@@ -458,10 +482,14 @@ void TestMatchRules::hostileMessagesAreDropped() {
 void TestMatchRules::pickupMessagesTakeTheNamedPickup_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("coin") << "cc" << "coin";
-    QTest::newRow("freeze") << "fc" << "freeze";
-    QTest::newRow("bullet damage") << "bdc" << "bulletdamage";
-    QTest::newRow("health") << "thc" << "health";
+    QTest::newRow("coin") << "cc"
+                          << "coin";
+    QTest::newRow("freeze") << "fc"
+                            << "freeze";
+    QTest::newRow("bullet damage") << "bdc"
+                                   << "bulletdamage";
+    QTest::newRow("health") << "thc"
+                            << "health";
 }
 
 void TestMatchRules::pickupMessagesTakeTheNamedPickup() {
@@ -490,7 +518,10 @@ void TestMatchRules::opponentsPause() {
     MatchFixture f(0);
     f.start();
     GameHud* hud = f.state->gameHud();
-    const auto pause = [&](int v) { f.fromOpp(QStringLiteral("gpp"), one(QStringLiteral("gpp"), kf::proto::DataValue::fromByte(quint8(v)))); };
+    const auto pause = [&](int v) {
+        f.fromOpp(QStringLiteral("gpp"),
+                  one(QStringLiteral("gpp"), kf::proto::DataValue::fromByte(quint8(v))));
+    };
     pause(1);
     QVERIFY(f.paused);
     QCOMPARE(f.paused->shown, 1);

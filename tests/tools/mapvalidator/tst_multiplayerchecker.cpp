@@ -23,15 +23,16 @@ kf::TmxMap field(const QList<kf::TmxObject>& extra = {}, bool blockRight = false
     map.height = 12;
     map.tileWidth = map.tileHeight = 40;
     kf::TmxObjectGroup g;
-    g.objects << object("wall", 0, 0, 960, 40) << object("wall", 0, 440, 960, 40) << object("wall", 0, 40, 40, 400)
-              << object("wall", 920, 40, 40, 400) << object("wall", 440, 160, 80, 160);
+    g.objects << object("wall", 0, 0, 960, 40) << object("wall", 0, 440, 960, 40)
+              << object("wall", 0, 40, 40, 400) << object("wall", 920, 40, 40, 400)
+              << object("wall", 440, 160, 80, 160);
     if (blockRight)
         g.objects << object("wall", 640, 40, 40, 400);
-    g.objects << object("player1", 80, 280) << object("player2", 840, 240) << object("spawn_1", 160, 400, 20, 20)
-              << object("spawn_2", 800, 80, 20, 20) << object("coin", 300, 80) << object("coin", 620, 360)
-              << object("exit1", 60, 60, 80, 80) << object("exit2", 820, 340, 80, 80)
-              << object("trophy", 440, 340, 80, 80) << object("trophy_spawn", 300, 300, 80, 80)
-              << object("trophy_spawn", 580, 60, 80, 80);
+    g.objects << object("player1", 80, 280) << object("player2", 840, 240)
+              << object("spawn_1", 160, 400, 20, 20) << object("spawn_2", 800, 80, 20, 20)
+              << object("coin", 300, 80) << object("coin", 620, 360) << object("exit1", 60, 60, 80, 80)
+              << object("exit2", 820, 340, 80, 80) << object("trophy", 440, 340, 80, 80)
+              << object("trophy_spawn", 300, 300, 80, 80) << object("trophy_spawn", 580, 60, 80, 80);
     for (const kf::TmxObject& o : extra)
         g.objects << o;
     map.objectGroups << g;
@@ -47,12 +48,15 @@ private slots:
         QTest::addColumn<QList<kf::TmxObject>>("extra");
         QTest::addColumn<bool>("blockRight");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("a good trophy map") << "trophy_map_1" << QList<kf::TmxObject>{} << false << QStringList{};
-        QTest::newRow("a good coins map") << "coins_map_1" << QList<kf::TmxObject>{} << false << QStringList{};
+        QTest::newRow("a good trophy map")
+            << "trophy_map_1" << QList<kf::TmxObject>{} << false << QStringList{};
+        QTest::newRow("a good coins map")
+            << "coins_map_1" << QList<kf::TmxObject>{} << false << QStringList{};
         QTest::newRow("bots and a rule box do nothing in a match")
-            << "one_on_one_map_1" << QList<kf::TmxObject>{object("enemy_0", 200, 200), object("rulebox", 0, 0, 10, 10)}
-            << false
-            << QStringList{"object 17 (enemy_0) does nothing in a match", "object 18 (rulebox) does nothing in a match"};
+            << "one_on_one_map_1"
+            << QList<kf::TmxObject>{object("enemy_0", 200, 200), object("rulebox", 0, 0, 10, 10)} << false
+            << QStringList{"object 17 (enemy_0) does nothing in a match",
+                           "object 18 (rulebox) does nothing in a match"};
         QTest::newRow("one drop point is not enough")
             << "trophy_map_1" << QList<kf::TmxObject>{} << false << QStringList{};
         QTest::newRow("a second player 2")
@@ -60,15 +64,19 @@ private slots:
             << QStringList{"a multiplayer map needs exactly one \"player1\" and one \"player2\""};
         QTest::newRow("a wall between the halves")
             << "coins_map_1" << QList<kf::TmxObject>{} << true
-            << QStringList{"player 1 cannot drive to player 2's start", "player 1 cannot drive to spawn_2 10",
-                           "player 1 cannot reach exit2 14",      "player 2 cannot drive to player 1's start",
-                           "player 2 cannot drive to spawn_1 9",  "player 2 cannot reach coin 11",
-                           "player 2 cannot reach coin 12",       "player 2 cannot reach exit1 13",
-                           "player 2 cannot reach trophy 15",     "player 2 cannot reach trophy drop point 16",
+            << QStringList{"player 1 cannot drive to player 2's start",
+                           "player 1 cannot drive to spawn_2 10",
+                           "player 1 cannot reach exit2 14",
+                           "player 2 cannot drive to player 1's start",
+                           "player 2 cannot drive to spawn_1 9",
+                           "player 2 cannot reach coin 11",
+                           "player 2 cannot reach coin 12",
+                           "player 2 cannot reach exit1 13",
+                           "player 2 cannot reach trophy 15",
+                           "player 2 cannot reach trophy drop point 16",
                            "player 2 cannot reach trophy drop point 17"};
-        QTest::newRow("a start on a coin")
-            << "coins_map_1" << QList<kf::TmxObject>{object("coin", 130, 230)} << false
-            << QStringList{"player 1's start touches coin 17"};
+        QTest::newRow("a start on a coin") << "coins_map_1" << QList<kf::TmxObject>{object("coin", 130, 230)}
+                                           << false << QStringList{"player 1's start touches coin 17"};
     }
     void rules() {
         QFETCH(QString, name);

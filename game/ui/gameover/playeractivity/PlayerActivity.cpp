@@ -48,7 +48,8 @@ PlayerActivity::PlayerActivity(QObject* parent) : kf::Sprite(parent) {
     label->setX(label->x() + 20);
     label->setSize(QSizeF(std::max(1.0, label->size().width() - 20), label->size().height()));
     m_login->setPosition(WIDTH / 2 - m_login->width() - 40, 80);
-    m_login->addEventListener(kf::Button::TRIGGERED, [this](kf::Event&) { onLogin(); }, this);
+    m_login->addEventListener(
+        kf::Button::TRIGGERED, [this](kf::Event&) { onLogin(); }, this);
     addChild(m_login);
     update();
 }

@@ -25,18 +25,25 @@ constexpr double kGoalY = 118;
 
 QString CountDownScreen::iconOf(qint32 matchType) {
     switch (matchType) {
-    case 0: return QStringLiteral("Start_Mode/Coin");
-    case 5: return QStringLiteral("Start_Mode/OneOnOne_Icon");
-    default: return QStringLiteral("Start_Mode/Trophy");
+    case 0:
+        return QStringLiteral("Start_Mode/Coin");
+    case 5:
+        return QStringLiteral("Start_Mode/OneOnOne_Icon");
+    default:
+        return QStringLiteral("Start_Mode/Trophy");
     }
 }
 
 QString CountDownScreen::goalOf(qint32 matchType) {
     switch (matchType) {
-    case 0: return QStringLiteral("Collect as many coins as you can !!");
-    case 1: return QStringLiteral("Capture the Trophy !!");
-    case 5: return QStringLiteral("Kill your opponent 3 times to win !!");
-    default: return {};
+    case 0:
+        return QStringLiteral("Collect as many coins as you can !!");
+    case 1:
+        return QStringLiteral("Capture the Trophy !!");
+    case 5:
+        return QStringLiteral("Kill your opponent 3 times to win !!");
+    default:
+        return {};
     }
 }
 
@@ -48,7 +55,8 @@ CountDownScreen::CountDownScreen(QObject* parent) : kf::Sprite(parent) {
     addChild(m_blackBg);
 
     // The waiting box, from the shared store.
-    m_waitBg = Pictures::centred(Pictures::texture(Root::assets(), QStringLiteral("floating notification/Bg")));
+    m_waitBg =
+        Pictures::centred(Pictures::texture(Root::assets(), QStringLiteral("floating notification/Bg")));
     addChild(m_waitBg);
     const double boxW = std::max(1.0, m_waitBg->width()), boxH = std::max(1.0, m_waitBg->height());
     m_waitMsg = MatchArt::text(boxW, boxH, QStringLiteral("Waiting for the opponent.."), 20);

@@ -67,8 +67,8 @@ qint64 now() {
 
 // The codes the opponent's relayed match messages may carry.
 const QStringList& matchCodes() {
-    static const QStringList codes{"cc", "tcids", "tc", "sc", "fc", "H",   "tk",  "SPW", "B",
-                                   "tmo", "td", "bdc", "tsc", "thc", "gpp", "godi", "ildg"};
+    static const QStringList codes{"cc",  "tcids", "tc",  "sc",  "fc",  "H",   "tk",   "SPW", "B",
+                                   "tmo", "td",    "bdc", "tsc", "thc", "gpp", "godi", "ildg"};
     return codes;
 }
 
@@ -227,7 +227,8 @@ void GamePlayState::loadGameScreen() {
     if (kf::ServerClient* client = Root::sfx()) {
         for (const QString& type : {kf::NetEvent::EXTENSION_RESPONSE, kf::NetEvent::ROOM_VARIABLES_UPDATE,
                                     kf::NetEvent::USER_EXIT_ROOM})
-            client->addEventListener(type, [this](kf::Event& e) { onNetEvent(e); }, this);
+            client->addEventListener(
+                type, [this](kf::Event& e) { onNetEvent(e); }, this);
     }
 
     // 2. the world screen
@@ -281,13 +282,15 @@ void GamePlayState::loadGameScreen() {
 
     // 7. sleep and wake, and the app-wide events
     kf::Application* app = kf::Application::instance();
-    app->addEventListener(QString::fromLatin1(kf::Application::ActivateEvent), [this](kf::Event& e) { onAppEvent(e); },
-                          this);
-    app->addEventListener(QString::fromLatin1(kf::Application::DeactivateEvent),
-                          [this](kf::Event& e) { onAppEvent(e); }, this);
+    app->addEventListener(
+        QString::fromLatin1(kf::Application::ActivateEvent), [this](kf::Event& e) { onAppEvent(e); }, this);
+    app->addEventListener(
+        QString::fromLatin1(kf::Application::DeactivateEvent), [this](kf::Event& e) { onAppEvent(e); }, this);
     if (root)
-        for (const QString& type : {GamePlayEvent::OPPONENT_LEFT, GamePlayEvent::I_LEFT_THE_GAME, GamePlayEvent::GAME_OVER})
-            root->addEventListener(type, [this](kf::Event& e) { onRootEvent(e); }, this);
+        for (const QString& type :
+             {GamePlayEvent::OPPONENT_LEFT, GamePlayEvent::I_LEFT_THE_GAME, GamePlayEvent::GAME_OVER})
+            root->addEventListener(
+                type, [this](kf::Event& e) { onRootEvent(e); }, this);
     m_wired = true;
 
     // 8.
@@ -301,7 +304,8 @@ void GamePlayState::loadGameScreen() {
     kf::Juggler::main().delayedCall(
         startWaitSeconds,
         [self, entry] {
-            if (!self || entry != self->m_entry || self->playersHaveJoined || self->m_endDecided || self->m_leaving)
+            if (!self || entry != self->m_entry || self->playersHaveJoined || self->m_endDecided ||
+                self->m_leaving)
                 return;
             log(self.data(), QStringLiteral("no start signal from the server: back to the lobby"));
             self->m_leaving = true;
@@ -511,9 +515,10 @@ void GamePlayState::checkGameCompletionLogic() {
             return;
         if (GameData::isMatchTimeOver) {
             decideCoinsOnTime();
-        } else if (GameData::totalCoins > 0 &&
-                   (GameData::myCoins >= GameData::totalCoins || GameData::oppCoins >= GameData::totalCoins)) {
-            endMatch(GameData::oppCoins >= GameData::totalCoins ? GameData::oppName : GameData::myUserName, false);
+        } else if (GameData::totalCoins > 0 && (GameData::myCoins >= GameData::totalCoins ||
+                                                GameData::oppCoins >= GameData::totalCoins)) {
+            endMatch(GameData::oppCoins >= GameData::totalCoins ? GameData::oppName : GameData::myUserName,
+                     false);
         }
         break;
     case 1: // trophy
@@ -559,7 +564,8 @@ void GamePlayState::onTimeOver() {
             [self, entry] {
                 if (!self || entry != self->m_entry || self->m_endDecided)
                     return;
-                log(self.data(), QStringLiteral("the opponent did not report its stop: deciding on the coins known"));
+                log(self.data(),
+                    QStringLiteral("the opponent did not report its stop: deciding on the coins known"));
                 self->m_oppStopped = true;
                 self->checkGameCompletionLogic();
             },
@@ -614,7 +620,8 @@ void GamePlayState::applyPair(const QString& name, qint32 own, qint32 other) {
     }
     // The opponent's count moves as play moves it: a coin at a time (or back to 0 at a death), a
     // death at a time; one write never jumps it further.
-    const qint32 known = qint32(name == Constants::ROOM_PLAYER_COINS ? GameData::oppCoins : GameData::oppDeaths);
+    const qint32 known =
+        qint32(name == Constants::ROOM_PLAYER_COINS ? GameData::oppCoins : GameData::oppDeaths);
     const bool coins = name == Constants::ROOM_PLAYER_COINS;
     if ((coins || name == Constants::ROOM_PLAYER_DEATHS) && other != known && other != known + 1 &&
         !(coins && other == 0)) {
@@ -744,8 +751,10 @@ void GamePlayState::applyPosition(const DataObject& params) {
     const DataObject entry = params.getObject(GameData::oppName, &ok);
     if (!ok)
         return;
-    const auto x = PeerInput::real(entry, QStringLiteral("x")), y = PeerInput::real(entry, QStringLiteral("y"));
-    const auto xv = PeerInput::real(entry, QStringLiteral("xv")), yv = PeerInput::real(entry, QStringLiteral("yv"));
+    const auto x = PeerInput::real(entry, QStringLiteral("x")),
+               y = PeerInput::real(entry, QStringLiteral("y"));
+    const auto xv = PeerInput::real(entry, QStringLiteral("xv")),
+               yv = PeerInput::real(entry, QStringLiteral("yv"));
     const auto tr = PeerInput::real(entry, QStringLiteral("tr"));
     if (!x || !y || !xv || !yv || !tr) {
         drop(QStringLiteral("U without five finite numbers"));
@@ -935,7 +944,8 @@ void GamePlayState::applyGameplay(const QString& code, const DataObject& data) {
         opp->setTankHealth(0);
         opp->tankStates().setState(TankStates::DEMOLISH_STATE);
     } else if (code == Constants::EXT_TANK_SPAWN) {
-        const auto x = PeerInput::real(data, QStringLiteral("spx")), y = PeerInput::real(data, QStringLiteral("spy"));
+        const auto x = PeerInput::real(data, QStringLiteral("spx")),
+                   y = PeerInput::real(data, QStringLiteral("spy"));
         if (!x || !y || !PeerInput::onMap(*x, *y)) {
             drop(QStringLiteral("SPW without a place on the battlefield"));
             return;
@@ -950,8 +960,10 @@ void GamePlayState::applyGameplay(const QString& code, const DataObject& data) {
         if (!opp->isInState(TankStates::SPAWN_STATE))
             opp->enableHealth();
     } else if (code == Constants::EXT_BULLET_UPDATE) {
-        const auto x = PeerInput::real(data, QStringLiteral("x")), y = PeerInput::real(data, QStringLiteral("y"));
-        const auto xv = PeerInput::real(data, QStringLiteral("xv")), yv = PeerInput::real(data, QStringLiteral("yv"));
+        const auto x = PeerInput::real(data, QStringLiteral("x")),
+                   y = PeerInput::real(data, QStringLiteral("y"));
+        const auto xv = PeerInput::real(data, QStringLiteral("xv")),
+                   yv = PeerInput::real(data, QStringLiteral("yv"));
         const auto type = PeerInput::real(data, QStringLiteral("bt"), 0, BulletData::PRIMARY_WEAPONS - 1);
         const auto factor = PeerInput::real(data, QStringLiteral("df"), 1, 2);
         bool boolOk = false;
@@ -975,7 +987,8 @@ void GamePlayState::applyGameplay(const QString& code, const DataObject& data) {
     } else if (code == Constants::EXT_TROPHY_DROP) {
         if (!isType(Constants::MATCH_TROPHY))
             return;
-        const auto x = PeerInput::real(data, QStringLiteral("dtx")), y = PeerInput::real(data, QStringLiteral("dty"));
+        const auto x = PeerInput::real(data, QStringLiteral("dtx")),
+                   y = PeerInput::real(data, QStringLiteral("dty"));
         if (!x || !y || !PeerInput::onMap(*x, *y)) {
             drop(QStringLiteral("td without a place on the battlefield"));
             return;
@@ -1040,7 +1053,8 @@ void GamePlayState::exit() {
     }
     m_camera.reset();
     if (m_countDownScreen) {
-        m_countDownScreen->removeEventListener(CountDownScreen::COMPLETE, this, &GamePlayState::onCountDownEvent);
+        m_countDownScreen->removeEventListener(CountDownScreen::COMPLETE, this,
+                                               &GamePlayState::onCountDownEvent);
         m_countDownScreen->stopCount();
         m_countDownScreen->removeFromParent(true);
         m_countDownScreen = nullptr;

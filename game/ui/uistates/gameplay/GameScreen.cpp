@@ -36,17 +36,18 @@ using kf::proto::DataObject;
 namespace {
 const QStringList& mapEvents() {
     static const QStringList events{
-        GamePlayEvent::COIN_COLLECTION_EVENT,          GamePlayEvent::TROPHY_COLLECTION_EVENT,
-        GamePlayEvent::TROPHY_DROP_EVENT,              GamePlayEvent::SHIELD_COLLECTION_EVENT,
-        GamePlayEvent::FREEZE_COLLECTION_EVENT,        GamePlayEvent::BULLET_DAMAGE_COLLECTION_EVENT,
-        GamePlayEvent::TANK_SPEED_COLLECTION_EVENT,    GamePlayEvent::TANK_HEALTH_COLLECTION_EVENT,
+        GamePlayEvent::COIN_COLLECTION_EVENT,       GamePlayEvent::TROPHY_COLLECTION_EVENT,
+        GamePlayEvent::TROPHY_DROP_EVENT,           GamePlayEvent::SHIELD_COLLECTION_EVENT,
+        GamePlayEvent::FREEZE_COLLECTION_EVENT,     GamePlayEvent::BULLET_DAMAGE_COLLECTION_EVENT,
+        GamePlayEvent::TANK_SPEED_COLLECTION_EVENT, GamePlayEvent::TANK_HEALTH_COLLECTION_EVENT,
     };
     return events;
 }
 
 const QStringList& tankEvents() {
-    static const QStringList events{GamePlayEvent::TANK_HIT, GamePlayEvent::TANK_SPAWN, GamePlayEvent::TROPHY_DROP_EVENT,
-                                    GamePlayEvent::TANK_KILLED, GamePlayEvent::SHIELD_OVER};
+    static const QStringList events{GamePlayEvent::TANK_HIT, GamePlayEvent::TANK_SPAWN,
+                                    GamePlayEvent::TROPHY_DROP_EVENT, GamePlayEvent::TANK_KILLED,
+                                    GamePlayEvent::SHIELD_OVER};
     return events;
 }
 
@@ -298,7 +299,8 @@ void GameScreen::onMapEvent(kf::Event& event) {
         tank->setIsSpeedUp(true);
         DataObject tsc;
         tsc.putInt(QStringLiteral("rtime"), e->retentionTime);
-        tsc.putByte(Constants::GAMEPLAY_TANK_SPEED_COLLECTED, quint8(std::clamp(e->collectibleIndex, 0, 255)));
+        tsc.putByte(Constants::GAMEPLAY_TANK_SPEED_COLLECTED,
+                    quint8(std::clamp(e->collectibleIndex, 0, 255)));
         sendGamePlayUpdate(Constants::GAMEPLAY_TANK_SPEED_COLLECTED, e->collectibleIndex, tsc);
         if (m_hud)
             m_hud->showPowerup(GameHud::TANK_SPEED_BUBBLE, e->retentionTime);
@@ -376,16 +378,17 @@ void GameScreen::addBullet(const DataObject& record) {
     r.insert(QStringLiteral("bdu"), record.getBool(QStringLiteral("bdu")));
     bulletManager->addOppBullet(r);
     if (oppTank)
-        oppTank->shoot(Vector2d(record.getDouble(QStringLiteral("xv")), record.getDouble(QStringLiteral("yv"))));
+        oppTank->shoot(
+            Vector2d(record.getDouble(QStringLiteral("xv")), record.getDouble(QStringLiteral("yv"))));
 }
 
 void GameScreen::sendPosition() {
     const qint32 t = qint32(kf::Application::millis() - m_startTime);
     if (!m_position)
         m_position = std::make_unique<PositionMessage>(MatchRoomLink::room().id);
-    const QByteArray& encoded = m_position->fill(tank->x(), tank->y(), tank->tankVelocity().m_x,
-                                                 tank->tankVelocity().m_y, tank->getTurretDirection(),
-                                                 qint32(syncCounter), t);
+    const QByteArray& encoded =
+        m_position->fill(tank->x(), tank->y(), tank->tankVelocity().m_x, tank->tankVelocity().m_y,
+                         tank->getTurretDirection(), qint32(syncCounter), t);
     if (MatchRoomLink::sendEncodedPosition(encoded))
         return;
     // Without the UDP channel (or to a stand-in), the same message through the client's encoder.
@@ -448,12 +451,14 @@ void GameScreen::dropTrophy() {
     if (points.isEmpty())
         points = m_trophySpawns;
     if (points.isEmpty()) {
-        log(this, QStringLiteral("no trophy spawn point on this map: the trophy is dropped at the own start"));
+        log(this,
+            QStringLiteral("no trophy spawn point on this map: the trophy is dropped at the own start"));
         dropTrophyAt(m_tankPos.m_x, m_tankPos.m_y);
         return;
     }
     const double r = random ? random() : QRandomGenerator::global()->generateDouble();
-    const qsizetype index = std::clamp<qsizetype>(qsizetype(std::floor(points.size() * r)), 0, points.size() - 1);
+    const qsizetype index =
+        std::clamp<qsizetype>(qsizetype(std::floor(points.size() * r)), 0, points.size() - 1);
     const QPointF at = points.takeAt(index);
     dropTrophyAt(at.x(), at.y());
 }

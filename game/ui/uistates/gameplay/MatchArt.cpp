@@ -24,8 +24,8 @@ kf::Image* MatchArt::centredImage(const QString& name) {
     return Pictures::centred(texture(name));
 }
 
-kf::TextField* MatchArt::text(double width, double height, const QString& text, double size, Qt::Alignment hAlign,
-                              bool bold) {
+kf::TextField* MatchArt::text(double width, double height, const QString& text, double size,
+                              Qt::Alignment hAlign, bool bold) {
     auto* field = new kf::TextField(width, height, text);
     field->setFontName(bold ? Constants::TEXT_FONT_BOLD : Constants::TEXT_FONT);
     field->setFontSize(size);
@@ -44,8 +44,11 @@ void MatchArt::fadeIn(kf::DisplayObject* object, double seconds, QObject* owner)
 void MatchArt::fadeOut(kf::DisplayObject* object, double seconds, QObject* owner) {
     kf::Juggler::main().removeTweens(object);
     QPointer<kf::DisplayObject> guard(object);
-    kf::Juggler::main().tween(object, seconds, owner ? owner : object)->animate("alpha", 0)->onComplete([guard] {
-        if (guard)
-            guard->setVisible(false);
-    });
+    kf::Juggler::main()
+        .tween(object, seconds, owner ? owner : object)
+        ->animate("alpha", 0)
+        ->onComplete([guard] {
+            if (guard)
+                guard->setVisible(false);
+        });
 }

@@ -70,7 +70,8 @@ void MatchRoomLink::writePair(const QString& name, qint32 value) {
         ConnectionManager::setGameRoomVariable(name, value);
 }
 
-std::optional<std::pair<qint32, qint32>> MatchRoomLink::ownAndOther(const kf::NetRoom& room, const QString& name) {
+std::optional<std::pair<qint32, qint32>> MatchRoomLink::ownAndOther(const kf::NetRoom& room,
+                                                                    const QString& name) {
     if (GameData::I_AM_PLAYER != 1 && GameData::I_AM_PLAYER != 2)
         return std::nullopt;
     if (!room.containsVariable(name))

@@ -24,7 +24,8 @@ public:
     MatchRoomLink() = delete;
 
     static inline std::function<kf::NetRoom()> roomHook;
-    static inline std::function<void(const QString& name, const kf::proto::DataObject& data, bool udp)> sendHook;
+    static inline std::function<void(const QString& name, const kf::proto::DataObject& data, bool udp)>
+        sendHook;
     static inline std::function<void(const QVector<kf::NetRoomVariable>& variables)> variablesHook;
     static inline std::function<void(const QString& name, qint32 value)> pairWriter;
     static inline std::function<kf::NetUser(const QString& name)> userHook;

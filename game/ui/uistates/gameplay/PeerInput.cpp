@@ -42,8 +42,8 @@ std::optional<qint32> PeerInput::integer(const DataObject& data, const QString& 
 bool PeerInput::onMap(double x, double y) {
     const double w = std::isfinite(GameData::MAP_WIDTH) ? GameData::MAP_WIDTH : 0;
     const double h = std::isfinite(GameData::MAP_HEIGHT) ? GameData::MAP_HEIGHT : 0;
-    return std::isfinite(x) && std::isfinite(y) && x >= -MAP_MARGIN && y >= -MAP_MARGIN && x <= w + MAP_MARGIN &&
-           y <= h + MAP_MARGIN;
+    return std::isfinite(x) && std::isfinite(y) && x >= -MAP_MARGIN && y >= -MAP_MARGIN &&
+           x <= w + MAP_MARGIN && y <= h + MAP_MARGIN;
 }
 
 bool PeerRateLimit::take(qint64 nowMs) {

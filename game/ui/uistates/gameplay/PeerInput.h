@@ -21,11 +21,13 @@ public:
     // A double that is finite.
     static std::optional<double> real(const kf::proto::DataObject& data, const QString& key);
     // A double inside [lo, hi].
-    static std::optional<double> real(const kf::proto::DataObject& data, const QString& key, double lo, double hi);
+    static std::optional<double> real(const kf::proto::DataObject& data, const QString& key, double lo,
+                                      double hi);
     // A byte (a pickup index, a flag).
     static std::optional<quint8> byte(const kf::proto::DataObject& data, const QString& key);
     // An int (or a byte) inside [lo, hi].
-    static std::optional<qint32> integer(const kf::proto::DataObject& data, const QString& key, qint32 lo, qint32 hi);
+    static std::optional<qint32> integer(const kf::proto::DataObject& data, const QString& key, qint32 lo,
+                                         qint32 hi);
     // A place on the battlefield (GameData's map size), with the margin.
     static bool onMap(double x, double y);
 };

@@ -31,7 +31,8 @@ QString PlayerScore::tankPicture(quint32 model) {
 quint32 PlayerScore::opponentTankModel() {
     const kf::NetUser opponent = MatchRoomLink::fromVariant(GameData::oppUser);
     bool ok = false;
-    const quint32 model = opponent.variables.getObject(Constants::USER_OBJECT).getByte(Constants::USER_TANK_TYPE, 0, &ok);
+    const quint32 model =
+        opponent.variables.getObject(Constants::USER_OBJECT).getByte(Constants::USER_TANK_TYPE, 0, &ok);
     return ok && model < quint32(GameData::tankData.size()) ? model : 0;
 }
 

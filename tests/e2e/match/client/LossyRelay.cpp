@@ -2,8 +2,8 @@
 
 #include <QNetworkDatagram>
 
-LossyRelay::LossyRelay(const QHostAddress& server, quint16 serverPort, double lossUp, double lossDown, quint32 seed,
-                       QObject* parent)
+LossyRelay::LossyRelay(const QHostAddress& server, quint16 serverPort, double lossUp, double lossDown,
+                       quint32 seed, QObject* parent)
     : QObject(parent), m_server(server), m_serverPort(serverPort), m_lossUp(lossUp), m_lossDown(lossDown),
       m_random(seed) {
     m_front.bind(QHostAddress::LocalHost, 0);

@@ -21,12 +21,12 @@
 #include "game/data/UIStates.h"
 #include "game/events/CustomSFXEvent.h"
 #include "game/managers/ConnectionManager.h"
-#include "game/states/RoomState.h"
-#include "game/states/States.h"
 #include "game/managers/PopUpManager.h"
 #include "game/objects/collectibles/Collectible.h"
 #include "game/objects/map/GameMap.h"
 #include "game/objects/tank/Tank.h"
+#include "game/states/RoomState.h"
+#include "game/states/States.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/gameover/GameOverScreen.h"
 #include "game/ui/hud/GameHud.h"
@@ -84,7 +84,8 @@ MatchClient::MatchClient(kf::Stage* stage, const Options& options, QObject* pare
     m_clock = new kf::FrameClock(kf::FrameClock::Mode::Manual, this);
     connect(m_clock, &kf::FrameClock::frame, &kf::Juggler::main(), &kf::Juggler::advanceTime);
     if (m_o.loss > 0)
-        m_relay = std::make_unique<LossyRelay>(QHostAddress(m_o.host), m_o.udpPort, m_o.loss, m_o.loss, m_o.seed);
+        m_relay =
+            std::make_unique<LossyRelay>(QHostAddress(m_o.host), m_o.udpPort, m_o.loss, m_o.loss, m_o.seed);
     m_game = new KestrelField(stage, m_clock, this);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &MatchClient::tick);
@@ -145,7 +146,8 @@ void MatchClient::tick() {
 void MatchClient::shot(const QString& what) {
     if (m_o.shots.isEmpty())
         return;
-    const QString name = QStringLiteral("e2e_match_%1_%2_%3.png").arg(matchKind(m_match), m_o.challenger ? "A" : "B", what);
+    const QString name =
+        QStringLiteral("e2e_match_%1_%2_%3.png").arg(matchKind(m_match), m_o.challenger ? "A" : "B", what);
     if (m_shotsTaken.contains(name))
         return;
     m_shotsTaken.insert(name);
@@ -240,7 +242,8 @@ void MatchClient::frame() {
         if (m_playStartedAt >= 0 && now - m_playStartedAt > 4000)
             shot(QStringLiteral("play"));
         // Where the match stands, every ten seconds of play (for a look after a failure).
-        if (GameScreen* s = m_state->gameScreen(); s && s->tank && s->oppTank && (now / 10000) != (m_lastStatus / 10000)) {
+        if (GameScreen* s = m_state->gameScreen();
+            s && s->tank && s->oppTank && (now / 10000) != (m_lastStatus / 10000)) {
             m_lastStatus = now;
             say(QStringLiteral("STATUS i=%1 own=%2/%3%4 opp=%5/%6 coins=%7/%8 deaths=%9/%10 over=%11")
                     .arg(m_match)
@@ -270,7 +273,8 @@ void MatchClient::frame() {
         }
         break;
     case Phase::Result:
-        if (now - m_resultAt > 2000 || (m_resultAt >= 0 && now - m_resultAt > 900 && !result()->loadingText()->visible()))
+        if (now - m_resultAt > 2000 ||
+            (m_resultAt >= 0 && now - m_resultAt > 900 && !result()->loadingText()->visible()))
             finishMatch();
         break;
     case Phase::Returning:
@@ -308,9 +312,10 @@ void MatchClient::onStarted() {
                    .toUtf8());
     file.close();
     ConnectionManager::setConfigPath(config);
-    for (const QString& t : {NetEvent::CONNECTION_LOST, NetEvent::ROOM_JOIN_ERROR, NetEvent::ROOM_CREATION_ERROR,
-                             NetEvent::INVITATION, NetEvent::INVITATION_REPLY})
-        client()->addEventListener(t, [this](kf::Event& e) { onNet(e); }, this);
+    for (const QString& t : {NetEvent::CONNECTION_LOST, NetEvent::ROOM_JOIN_ERROR,
+                             NetEvent::ROOM_CREATION_ERROR, NetEvent::INVITATION, NetEvent::INVITATION_REPLY})
+        client()->addEventListener(
+            t, [this](kf::Event& e) { onNet(e); }, this);
     m_phase = Phase::Connecting;
     (void)root;
     ConnectionManager::connectToSfxServer();
@@ -327,7 +332,8 @@ void MatchClient::onNet(kf::Event& event) {
     } else if (t == NetEvent::INVITATION) {
         // What the lobby section does with an accepted challenge: the challenger is the opponent,
         // the answer goes back and the room named in the challenge is joined.
-        const QString from = e.invitation.inviter.variables.getObject(Constants::USER_OBJECT).getUtf(Constants::USER_DISPLAY_NAME);
+        const QString from = e.invitation.inviter.variables.getObject(Constants::USER_OBJECT)
+                                 .getUtf(Constants::USER_DISPLAY_NAME);
         if (m_o.challenger || from != m_o.partner || m_phase != Phase::Lobby)
             return;
         m_invitation = e.invitation.params;
@@ -391,9 +397,9 @@ void MatchClient::beginMatch(const kf::NetUser& opponent, qint32 type, quint32 m
     GameData::currentTankNum = 0;
     for (const QString& id : PopUpManager::allPopups().keys())
         PopUpManager::destroyPopUp(id);
-    m_driver = std::make_unique<MatchDriver>(QDir(kf::AssetManager::assetsRoot())
-                                                 .filePath(QStringLiteral("maps/") + GameMap::mapAssetName(type, map) +
-                                                           QStringLiteral(".tmx")));
+    m_driver = std::make_unique<MatchDriver>(
+        QDir(kf::AssetManager::assetsRoot())
+            .filePath(QStringLiteral("maps/") + GameMap::mapAssetName(type, map) + QStringLiteral(".tmx")));
     m_matchStartedAt = qint64(m_gameMs);
     m_playStartedAt = m_resultAt = -1;
     m_phase = Phase::Loading;
@@ -472,11 +478,14 @@ void MatchClient::report() {
             std::sort(v.begin(), v.end());
             return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
         };
-        const double tcpUp = double(c->tcpBytesSent() - m_bytes[0]), tcpDown = double(c->tcpBytesReceived() - m_bytes[1]);
-        const double udpUp = double(c->udpBytesSent() - m_bytes[2]), udpDown = double(c->udpBytesReceived() - m_bytes[3]);
-        say(QStringLiteral("MEASURE i=%1 kind=%2 frames=%3 update_median_ms=%4 update_p99_ms=%5 render_median_ms=%6 "
-                           "render_p99_ms=%7 up_Bps=%8 down_Bps=%9 udp_up_Bps=%10 udp_down_Bps=%11 tcp_up_Bps=%12 "
-                           "tcp_down_Bps=%13 seconds=%14 udp_up_per_frame=%15 udp_down_per_frame=%16")
+        const double tcpUp = double(c->tcpBytesSent() - m_bytes[0]),
+                     tcpDown = double(c->tcpBytesReceived() - m_bytes[1]);
+        const double udpUp = double(c->udpBytesSent() - m_bytes[2]),
+                     udpDown = double(c->udpBytesReceived() - m_bytes[3]);
+        say(QStringLiteral(
+                "MEASURE i=%1 kind=%2 frames=%3 update_median_ms=%4 update_p99_ms=%5 render_median_ms=%6 "
+                "render_p99_ms=%7 up_Bps=%8 down_Bps=%9 udp_up_Bps=%10 udp_down_Bps=%11 tcp_up_Bps=%12 "
+                "tcp_down_Bps=%13 seconds=%14 udp_up_per_frame=%15 udp_down_per_frame=%16")
                 .arg(m_match)
                 .arg(matchKind(m_match))
                 .arg(m_updateMs.size())
@@ -498,12 +507,15 @@ void MatchClient::report() {
 
 void MatchClient::finishMatch() {
     gameover::GameOverScreen* r = result();
-    const QString outcome = r->draw() ? QStringLiteral("draw") : r->won() ? QStringLiteral("won") : QStringLiteral("lost");
+    const QString outcome = r->draw()  ? QStringLiteral("draw")
+                            : r->won() ? QStringLiteral("won")
+                                       : QStringLiteral("lost");
     const QString winner = MatchRoomLink::fromVariant(GameData::winner).name;
     const MatchData& d = GameData::playerProfile->matchesData().at(
         GameData::playerProfile->getMatchDataIndex(GameData::CURRENT_MATCH_TYPE));
-    say(QStringLiteral("RESULT i=%1 kind=%2 type=%3 map=%4 outcome=%5 coins=%6/%7 deaths=%8/%9 rounds=%10/%11 "
-                       "played=%12 won=%13 dropped=%14 seconds=%15")
+    say(QStringLiteral(
+            "RESULT i=%1 kind=%2 type=%3 map=%4 outcome=%5 coins=%6/%7 deaths=%8/%9 rounds=%10/%11 "
+            "played=%12 won=%13 dropped=%14 seconds=%15")
             .arg(m_match)
             .arg(matchKind(m_match))
             .arg(GameData::CURRENT_MATCH_TYPE)

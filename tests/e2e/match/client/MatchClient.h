@@ -14,8 +14,8 @@
 #include <QTimer>
 
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace kf {
 class Event;

@@ -9,8 +9,13 @@
 #include <cmath>
 
 namespace {
-const QStringList kBlocking = {"wall", "crate", "anim_wheel_1", "anim_big_half_wheel_1", "anim_big_half_fan_1",
-                               "anim_small_square_fan_1", "anim_big_square_fan_1"};
+const QStringList kBlocking = {"wall",
+                               "crate",
+                               "anim_wheel_1",
+                               "anim_big_half_wheel_1",
+                               "anim_big_half_fan_1",
+                               "anim_small_square_fan_1",
+                               "anim_big_square_fan_1"};
 constexpr double kClearance = 44; // half a tank and a little room
 
 QPointF unit(QPointF v) {
@@ -120,8 +125,8 @@ bool MatchDriver::clearShot(QPointF a, QPointF b) const {
     return true;
 }
 
-MatchDriver::Command MatchDriver::step(QPointF tank, std::optional<QPointF> goal, std::optional<QPointF> target,
-                                       double elapsed, double keepAway) {
+MatchDriver::Command MatchDriver::step(QPointF tank, std::optional<QPointF> goal,
+                                       std::optional<QPointF> target, double elapsed, double keepAway) {
     Command cmd;
     if (target && QLineF(tank, *target).length() < 700 && clearShot(tank, *target))
         cmd.aim = unit(*target - tank);
