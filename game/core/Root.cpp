@@ -7,7 +7,11 @@
 #include "engine/net/ServerClient.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/NetworkInfo.h"
+#include "engine/services/NullBackendService.h"
+#include "engine/services/ServiceSettings.h"
+#include "engine/services/UnavailableAdService.h"
 #include "game/core/GATracker.h"
+#include "game/core/OnlineWiring.h"
 #include "game/core/ServiceHooks.h"
 #include "game/core/SinglePlayerWiring.h"
 #include "game/core/SocialInterface.h"
@@ -18,20 +22,26 @@
 #include "game/managers/AchievementsManager.h"
 #include "game/managers/AdsManager.h"
 #include "game/managers/AnalyticsManager.h"
-#include "game/managers/LobbyState.h"
-#include "game/managers/NotConnectedState.h"
+#include "game/managers/ConnectionManager.h"
 #include "game/managers/PlayerManager.h"
-#include "game/managers/RoomState.h"
 #include "game/managers/SoundsManager.h"
 #include "game/objects/map/MapHooks.h"
 #include "game/objects/tank/TankLinks.h"
+#include "game/states/LobbyState.h"
+#include "game/states/NotConnectedState.h"
+#include "game/states/RoomState.h"
+#include "game/states/States.h"
+#include "game/ui/GameUI.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/hud/HudLinks.h"
+#include "game/ui/login/LoginScreen.h"
+#include "game/ui/menumap/ButtonsLayer.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/utils/Log.h"
 #include "game/utils/Utils.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -39,10 +49,6 @@ namespace {
 QPointer<Root> s_root;
 QPointer<kf::AssetManager> s_assets;
 QPointer<kf::ServerClient> s_sfx;
-
-const QString kNotConnected = QStringLiteral("notConnectedState");
-const QString kLobby = QStringLiteral("lobbyState");
-const QString kRoom = QStringLiteral("roomState");
 } // namespace
 
 Root::Root(QObject* parent) : kf::Sprite(parent) {}
@@ -87,7 +93,11 @@ void Root::setAssets(kf::AssetManager* assets) {
     s_assets = assets;
 }
 
-kf::Sprite* Root::gameUI() const {
+void Root::setSfx(kf::ServerClient* client) {
+    s_sfx = client;
+}
+
+GameUI* Root::gameUI() const {
     return m_uiManager ? m_uiManager->gameUI() : nullptr;
 }
 
@@ -137,7 +147,10 @@ void Root::start(kf::AssetManager* assets) {
     // 2. the white background under everything
     addChildAt(new kf::Quad(kf::Stage::Width, kf::Stage::Height, Qt::white), 0);
 
-    // 3.
+    // 3. the doors to the outside services, with their settings; then the backend statistics
+    const kf::ServiceSettings services = kf::ServiceSettings::load(
+        QDir(kf::AssetManager::assetsRoot()).filePath(QString::fromLatin1(kf::ServiceSettings::FileName)));
+    m_backendService = std::make_shared<kf::NullBackendService>();
     m_playerManager = std::make_unique<PlayerManager>();
 
     // 4. the music starts with the next frame, when the stored setting has been read
@@ -150,8 +163,9 @@ void Root::start(kf::AssetManager* assets) {
     store->removeXml(QStringLiteral("BadWords"));
 
     // 6. analytics
-    GATracker::trackPageView(QStringLiteral("GA_On"));
-    m_analyticsManager = std::make_unique<AnalyticsManager>();
+    GATracker tracker(services.analytics());
+    GATracker::trackPageView(GATracker::ROOT_GA_ON);
+    m_analyticsManager = std::make_unique<AnalyticsManager>(m_backendService, services.backend());
     m_analyticsManager->init();
 
     // 7. the social interface, not started yet
@@ -160,18 +174,22 @@ void Root::start(kf::AssetManager* assets) {
     // 8. the multiplayer client
     if (!s_sfx)
         s_sfx = new kf::ServerClient(this);
+    ConnectionManager::install();
 
     // 9. bubbles, listening to the client
     m_notificationManager = std::make_unique<NotificationManager>(s_sfx.data());
 
     // 10. - 14.
     SinglePlayerWiring::install();
+    LoginScreen::registerPopUps();
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
+    ServiceHooks::trackAchievements = [](int type, double num) { AchievementsManager::trackAchievements(type, num); };
+    OnlineWiring::install();
     readDataFiles();
 
-    // 15. ads, with the stored profile's social id
-    m_adsManager = std::make_unique<AdsManager>();
-    m_adsManager->initAds(GameData::playerProfile ? GameData::playerProfile->socialID() : QString());
+    // 15. ads, for this installation's own id (not the social id); no ad network on a desktop
+    m_adsManager = std::make_unique<AdsManager>(std::make_unique<kf::UnavailableAdService>(), services.ads());
+    m_adsManager->initAds();
 
     // 16. the UI: built before it is known as Root's UI manager
     m_ownedUIManager = std::make_unique<UIManager>();
@@ -186,10 +204,11 @@ void Root::start(kf::AssetManager* assets) {
         m_connectionStates.emplace_back(state);
         m_connectionState.addState(name, state, from);
     };
-    addConnectionState(kNotConnected, new NotConnectedState, {kLobby, kRoom});
-    addConnectionState(kLobby, new LobbyState, {kNotConnected, kRoom});
-    addConnectionState(kRoom, new RoomState, {kLobby});
-    m_connectionState.setState(kNotConnected);
+    addConnectionState(States::NOT_CONNECTED_STATE, new NotConnectedState,
+                       {States::LOBBY_STATE, States::ROOM_STATE});
+    addConnectionState(States::LOBBY_STATE, new LobbyState, {States::NOT_CONNECTED_STATE, States::ROOM_STATE});
+    addConnectionState(States::ROOM_STATE, new RoomState, {States::LOBBY_STATE});
+    m_connectionState.setState(States::NOT_CONNECTED_STATE);
 
     // 18. the frame loop
     m_lastFrameTime = double(kf::Application::millis());
@@ -262,12 +281,17 @@ void Root::onWake(kf::Event&) {
     if (!kf::NetworkInfo::isAvailable() && m_notificationManager)
         m_notificationManager->connectionBubble(BubbleNotifications::CONNECTION_ERROR, {BubbleNotifications::WIFI_ERROR});
     if (!connected) {
-        if (kf::Sprite* ui = gameUI()) {
-            m_uiManager->closeGatesAndEnableMenu();
+        if (GameUI* ui = gameUI()) {
+            // Only in the menu with its tank at rest at the start: in another section, or while a
+            // drive runs, enabled gates would let a second drive start on the same tank.
+            if (m_uiManager->isMenuAtRest()) {
+                ui->buttonsLayer()->enableMenuSection();
+                ui->buttonsLayer()->showGatesClosed();
+            }
             CustomSFXEvent lost(CustomSFXEvent::CONNECTION_LOST);
             ui->dispatchEvent(lost);
         }
-        m_connectionState.setState(kNotConnected);
+        m_connectionState.setState(States::NOT_CONNECTED_STATE);
     }
     if (GameData::isMusicPlaying)
         SoundsManager::resumeAll();

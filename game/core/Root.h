@@ -3,6 +3,7 @@
 #include "engine/anim/FrameClock.h"
 #include "engine/display/Sprite.h"
 #include "game/fsm/StateMachine.h"
+#include "game/ui/GameUI.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -13,6 +14,7 @@
 
 namespace kf {
 class AssetManager;
+class BackendService;
 class Event;
 class FrameClock;
 class ServerClient;
@@ -68,7 +70,7 @@ public:
     // The UI manager (null until start-up has built it).
     UIManager* uiManager() const { return m_uiManager; }
     // The menu UI root (null while the menu is disposed or not built).
-    kf::Sprite* gameUI() const;
+    GameUI* gameUI() const;
     StateMachine& connectionState() { return m_connectionState; }
     const QHash<QString, QString>& gameText() const { return m_gameText; }
     NotificationManager* notificationManager() const { return m_notificationManager.get(); }
@@ -76,6 +78,8 @@ public:
     AnalyticsManager* analyticsManager() const { return m_analyticsManager.get(); }
     PlayerManager* playerManager() const { return m_playerManager.get(); }
     AdsManager* adsManager() const { return m_adsManager.get(); }
+    // The door to the hosted game-backend service, shared by analytics and the player statistics.
+    const std::shared_ptr<kf::BackendService>& backendService() const { return m_backendService; }
     double scaleFactor() const { return m_scaleFactor; }
 
     // The clock whose frames drive the frame handler; a real clock of its own when none is given
@@ -98,6 +102,8 @@ public:
     // For start-up and tests: make an object the single Root, and set the shared store.
     static void setRoot(Root* root);
     static void setAssets(kf::AssetManager* assets);
+    // The multiplayer client (tests; start-up makes its own when none is set).
+    static void setSfx(kf::ServerClient* client);
 
 protected:
     UIManager* m_uiManager = nullptr;
@@ -117,6 +123,7 @@ private:
     std::unique_ptr<AnalyticsManager> m_analyticsManager;
     std::unique_ptr<PlayerManager> m_playerManager;
     std::unique_ptr<AdsManager> m_adsManager;
+    std::shared_ptr<kf::BackendService> m_backendService;
     QPointer<kf::FrameClock> m_clock;
     QMetaObject::Connection m_frameConnection;
     double m_scaleFactor = 1.0;

@@ -1,0 +1,85 @@
+#include "engine/services/ServiceSettings.h"
+
+#include "engine/runtime/LocalStore.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace kf {
+
+namespace {
+void trace(const QString& message) {
+    qInfo().noquote() << "[ServiceSettings]" << message;
+}
+} // namespace
+
+std::optional<QJsonObject> ServiceSettings::readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        trace(QStringLiteral("%1 is not a JSON object; ignored").arg(path));
+        return std::nullopt;
+    }
+    return doc.object();
+}
+
+QString ServiceSettings::localFile() {
+    return QDir(LocalStore::folder()).filePath(QString::fromLatin1(FileName));
+}
+
+ServiceSettings ServiceSettings::load(const QString& shippedFile) {
+    ServiceSettings settings;
+    if (const auto shipped = readFile(shippedFile))
+        settings.overlay(*shipped);
+    else
+        trace(QStringLiteral("no shipped settings at %1").arg(shippedFile));
+    if (const auto local = readFile(localFile()))
+        settings.overlay(*local);
+    return settings;
+}
+
+void ServiceSettings::overlay(const QJsonObject& root) {
+    for (auto s = root.begin(); s != root.end(); ++s) {
+        if (!s.value().isObject()) {
+            trace(QStringLiteral("section \"%1\" is not an object; ignored").arg(s.key()));
+            continue;
+        }
+        QJsonObject merged = m_root.value(s.key()).toObject();
+        const QJsonObject values = s.value().toObject();
+        for (auto v = values.begin(); v != values.end(); ++v) {
+            if (!v.value().isString()) {
+                trace(QStringLiteral("%1.%2 is not a text; ignored").arg(s.key(), v.key()));
+                continue;
+            }
+            merged.insert(v.key(), v.value());
+        }
+        m_root.insert(s.key(), merged);
+    }
+}
+
+QString ServiceSettings::text(const QString& section, const QString& name) const {
+    return m_root.value(section).toObject().value(name).toString();
+}
+
+AnalyticsSettings ServiceSettings::analytics() const {
+    const QString s = QStringLiteral("analytics");
+    return {text(s, QStringLiteral("propertyId")), text(s, QStringLiteral("collectorHost")),
+            text(s, QStringLiteral("apiSecret"))};
+}
+
+BackendSettings ServiceSettings::backend() const {
+    const QString s = QStringLiteral("backend");
+    return {text(s, QStringLiteral("gameId")), text(s, QStringLiteral("gameKey"))};
+}
+
+AdSettings ServiceSettings::ads() const {
+    return {text(QStringLiteral("ads"), QStringLiteral("appKey"))};
+}
+
+} // namespace kf

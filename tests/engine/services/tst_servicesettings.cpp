@@ -1,0 +1,99 @@
+// The services' settings: the shipped file keeps every service off, the local settings lay single
+// values over it, and what is not a text is ignored without showing it.
+
+#include "engine/runtime/LocalStore.h"
+#include "engine/services/MeasurementProtocolClient.h"
+#include "engine/services/ServiceSettings.h"
+#include "tests/engine/assets/MessageCapture.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestServiceSettings : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_local;
+    QTemporaryDir m_shipped;
+
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    static QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(); }
+    QString shippedPath() const { return m_shipped.filePath("services.json"); }
+
+private slots:
+    void initTestCase() { kf::LocalStore::setFolder(m_local.path()); }
+    void init() {
+        QFile::remove(kf::ServiceSettings::localFile());
+        QFile::remove(shippedPath());
+    }
+
+    void theShippedFileKeepsEveryServiceOff() {
+        const kf::ServiceSettings s = kf::ServiceSettings::load(QStringLiteral(KF_SOURCE_DIR "/assets/services.json"));
+        QVERIFY(s.analytics().propertyId.isEmpty());
+        QVERIFY(s.analytics().apiSecret.isEmpty());
+        QVERIFY(!kf::MeasurementProtocolClient::unusableReason(s.analytics()).isEmpty());
+        // Only the property id (and a secret) are missing to switch analytics on.
+        QVERIFY(kf::MeasurementProtocolClient::unusableReason(
+                    {QStringLiteral("KF-12345678-01"), s.analytics().collectorHost, QStringLiteral("x")})
+                    .isEmpty());
+        QVERIFY(s.backend().gameId.isEmpty());
+        QVERIFY(s.backend().gameKey.isEmpty());
+        QVERIFY(s.ads().appKey.isEmpty());
+    }
+
+    void localValuesReplaceShippedOnes() {
+        write(shippedPath(),
+              json({{"analytics", QJsonObject{{"propertyId", ""}, {"collectorHost", "https://a.example"}, {"apiSecret", ""}}},
+                    {"ads", QJsonObject{{"appKey", "0a1b2c3d"}}},
+                    {"social", QJsonObject{{"appId", "1"}}}}));
+        write(kf::ServiceSettings::localFile(),
+              json({{"analytics", QJsonObject{{"propertyId", "KF-12345678-01"}, {"apiSecret", "local-secret"}}},
+                    {"backend", QJsonObject{{"gameId", "g1"}}},
+                    {"social", QJsonObject{{"tokenUrl", "http://127.0.0.1/token"}}}}));
+        const kf::ServiceSettings s = kf::ServiceSettings::load(shippedPath());
+        QCOMPARE(s.analytics().propertyId, QStringLiteral("KF-12345678-01"));
+        QCOMPARE(s.analytics().collectorHost, QStringLiteral("https://a.example")); // kept from the shipped file
+        QCOMPARE(s.analytics().apiSecret, QStringLiteral("local-secret"));
+        QCOMPARE(s.backend().gameId, QStringLiteral("g1"));
+        QCOMPARE(s.backend().gameKey, QString());
+        QCOMPARE(s.ads().appKey, QStringLiteral("0a1b2c3d"));
+        // A section no door here knows comes along for the door that reads it.
+        QCOMPARE(s.text("social", "appId"), QStringLiteral("1"));
+        QCOMPARE(s.text("social", "tokenUrl"), QStringLiteral("http://127.0.0.1/token"));
+    }
+
+    void badValuesAreIgnoredWithoutShowingThem() {
+        write(shippedPath(),
+              json({{"analytics", QJsonObject{{"propertyId", "KF-1"}, {"apiSecret", "shipped"}}}, {"ads", "0a1b2c3d"}}));
+        write(kf::ServiceSettings::localFile(),
+              json({{"analytics", QJsonObject{{"apiSecret", 123456789}, {"propertyId", QJsonValue::Null}}}}));
+        MessageCapture capture;
+        const kf::ServiceSettings s = kf::ServiceSettings::load(shippedPath());
+        QCOMPARE(s.analytics().apiSecret, QStringLiteral("shipped"));
+        QCOMPARE(s.analytics().propertyId, QStringLiteral("KF-1"));
+        QCOMPARE(s.ads().appKey, QString());
+        const QStringList lines = capture.lines("[ServiceSettings]");
+        QCOMPARE(lines.size(), 3);
+        for (const QString& line : lines)
+            QVERIFY2(!line.contains("123456789") && !line.contains("0a1b2c3d"), qPrintable(line));
+    }
+
+    void missingOrBrokenFilesLeaveEverythingOff() {
+        write(kf::ServiceSettings::localFile(), "{ not json");
+        MessageCapture capture;
+        const kf::ServiceSettings s = kf::ServiceSettings::load(shippedPath()); // no shipped file
+        QVERIFY(s.analytics().propertyId.isEmpty());
+        QVERIFY(s.analytics().collectorHost.isEmpty());
+        QCOMPARE(capture.lines("[ServiceSettings]").size(), 2);
+        // The local file is the user's own: it is left where it is.
+        QVERIFY(QFile::exists(kf::ServiceSettings::localFile()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceSettings)
+#include "tst_servicesettings.moc"
