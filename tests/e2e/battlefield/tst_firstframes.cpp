@@ -4,8 +4,9 @@
 // frame-cost work. The references are the digests of those frames (tests/fixtures/frames, made by
 // bench_frame --first-frames); a map that has none (one added later) is named. Every map is also
 // drawn again the slow way, its tile layers tile by tile from the atlas in place of their chunk
-// pictures, and again with the chunks' copies made at the camera's zoom (and no background drawn
-// under them): the same frame each time while the camera stands on the pixel grid.
+// pictures (the same frame while the camera stands within a tenth of a pixel of the grid), and
+// again with the chunks' copies made at the camera's zoom and no background drawn under them (the
+// same frame while it stands on the grid).
 // A frame that differs is written to <build>/frames/<map>.png for a look.
 
 #include "BattlefieldRun.h"
@@ -109,10 +110,13 @@ private slots:
         m_run->capture();                       // the zoom is steady now: the chunks make their copies
         const QImage copied = m_run->capture(); // drawn, and the white background left out under them
         SinglePlayerScreen* screen = m_run->section()->screen();
-        // Off the pixel grid the chunks differ from single tiles along tile edges (resampled from
-        // the whole picture, not tile by tile) and their copies stand on the nearest whole pixel.
+        // Off the pixel grid the chunks' copies stand on the nearest whole pixel, and further off
+        // (more than a tenth) the chunks differ from single tiles along tile edges too (resampled
+        // from the whole picture, not tile by tile).
         const QPointF at(screen->camContainer->x(), screen->camContainer->y());
-        const bool onGrid = std::abs(at.x() - std::round(at.x())) <= 0.1 && std::abs(at.y() - std::round(at.y())) <= 0.1;
+        const QPointF off(std::abs(at.x() - std::round(at.x())), std::abs(at.y() - std::round(at.y())));
+        const bool onGrid = off.isNull();
+        const bool nearGrid = off.x() <= 0.1 && off.y() <= 0.1;
         drawTilesOneByOne(*screen->map, *SinglePlayerSection::singlePlayerAssets,
                           SinglePlayerSection::singlePlayerAssets->getTileMapPath(name));
         const QImage slow = m_run->capture();
@@ -124,13 +128,16 @@ private slots:
             keep(frame, name);
             QFAIL(qPrintable(name + QStringLiteral(" differs from the frame drawn before")));
         }
-        if (!onGrid) {
-            qInfo("%s: the camera starts off the pixel grid; not compared with single tiles", qPrintable(name));
-            return;
-        }
-        if (copied != frame) {
+        if (!onGrid)
+            qInfo("%s: the camera starts %g, %g px off the pixel grid; the copies not compared", qPrintable(name),
+                  off.x(), off.y());
+        if (onGrid && copied != frame) {
             keep(copied, name + QStringLiteral("_copied"));
             QFAIL(qPrintable(name + QStringLiteral(": the chunks' copies differ from the chunks drawn")));
+        }
+        if (!nearGrid) {
+            qInfo("%s: too far off the pixel grid to compare with single tiles", qPrintable(name));
+            return;
         }
         if (slow != frame) {
             keep(slow, name + QStringLiteral("_slow"));
