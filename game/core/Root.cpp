@@ -11,6 +11,7 @@
 #include "engine/services/ServiceSettings.h"
 #include "engine/services/UnavailableAdService.h"
 #include "game/core/GATracker.h"
+#include "game/core/CommunityWiring.h"
 #include "game/core/ServiceHooks.h"
 #include "game/core/SinglePlayerWiring.h"
 #include "game/core/SocialInterface.h"
@@ -88,6 +89,14 @@ void Root::setRoot(Root* root) {
 
 void Root::setAssets(kf::AssetManager* assets) {
     s_assets = assets;
+}
+
+void Root::setSocialInterface(std::unique_ptr<SocialInterface> social) {
+    m_socialInterface = std::move(social);
+}
+
+void Root::setAnalyticsManager(std::unique_ptr<AnalyticsManager> analytics) {
+    m_analyticsManager = std::move(analytics);
 }
 
 kf::Sprite* Root::gameUI() const {
@@ -174,6 +183,7 @@ void Root::start(kf::AssetManager* assets) {
 
     // 10. - 14.
     SinglePlayerWiring::install();
+    CommunityWiring::install(services);
     LoginScreen::registerPopUps();
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
     ServiceHooks::trackAchievements = [](int type, double num) { AchievementsManager::trackAchievements(type, num); };

@@ -1,0 +1,24 @@
+#include "game/core/CommunityWiring.h"
+
+#include "engine/services/ServiceSettings.h"
+#include "game/data/Constants.h"
+#include "game/ui/credits/CreditsScreen.h"
+#include "game/ui/info/FeedbackPopup.h"
+#include "game/ui/info/RatePopUp.h"
+#include "game/ui/options/SocialScreen.h"
+#include "game/ui/profile/ProfileBubble.h"
+#include "game/ui/settings/SettingsPopUp.h"
+
+void CommunityWiring::install(const kf::ServiceSettings& services) {
+    SettingsPopUp::registerPopUp();
+    CreditsScreen::registerPopUp();
+    SocialScreen::registerPopUp();
+    RatePopUp::registerPopUp();
+    FeedbackPopup::registerPopUp();
+    ProfileBubble::install();
+
+    const QString host = services.text(QStringLiteral("store"), QStringLiteral("host"));
+    if (!host.isEmpty())
+        Constants::storeHost = host;
+    Constants::reviewLinkBase = services.text(QStringLiteral("store"), QStringLiteral("reviewLink"));
+}
