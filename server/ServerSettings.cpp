@@ -35,6 +35,46 @@ bool setField(ServerSettings& s, const QString& name, const QString& value) {
         return setPort(s.tcpPort, value);
     if (name == "udpPort")
         return setPort(s.udpPort, value);
+    if (name == "httpAddress") {
+        QHostAddress a;
+        if (!a.setAddress(value.trimmed()))
+            return false;
+        s.httpAddress = a;
+        return true;
+    }
+    if (name == "httpPort")
+        return setPort(s.httpPort, value);
+    if (name == "dataDir") {
+        s.dataDir = value.trimmed();
+        return !s.dataDir.isEmpty();
+    }
+    if (name == "durableCommits") {
+        const QString v = value.trimmed();
+        if (v != QLatin1String("true") && v != QLatin1String("false"))
+            return false;
+        s.durableCommits = v == QLatin1String("true");
+        return true;
+    }
+    if (name == "database") {
+        s.database = value.trimmed();
+        return true;
+    }
+    if (name == "tokenSecret") {
+        // a short secret is a guessable one
+        s.tokenSecret = value.trimmed();
+        return s.tokenSecret.isEmpty() || s.tokenSecret.size() >= 32;
+    }
+    if (name == "oauthClientId") {
+        s.oauthClientId = value.trimmed();
+        return !s.oauthClientId.isEmpty();
+    }
+    if (name == "oauthRedirectUris") {
+        QStringList uris;
+        for (const QString& u : value.split(u',', Qt::SkipEmptyParts))
+            uris << u.trimmed();
+        s.oauthRedirectUris = uris;
+        return !uris.isEmpty();
+    }
     if (name == "zoneName") {
         s.zoneName = value.trimmed();
         return !s.zoneName.isEmpty();
@@ -68,6 +108,7 @@ bool setField(ServerSettings& s, const QString& name, const QString& value) {
         {"udpRatePerSecond", &s.udpRatePerSecond, 1, 1000000},
         {"maxOutboundBytes", &s.maxOutboundBytes, 1024, 1 << 30},
         {"lobbyJoinListLimit", &s.lobbyJoinListLimit, 1, 100000},
+        {"tokenLifetimeSeconds", &s.tokenLifetimeSeconds, 60, 30 * 24 * 3600},
     };
     for (const IntField& f : ints)
         if (name == QLatin1String(f.name))
@@ -92,7 +133,10 @@ bool ServerSettings::loadFile(const QString& path, QString* error) {
         const QString name = xml.name().toString();
         const QString value = xml.readElementText();
         if (!setField(*this, name, value)) {
-            *error = QStringLiteral("%1: bad setting %2 \"%3\"").arg(path, name, value);
+            // secrets (and URLs that may hold a password) are never echoed
+            const bool secret = name == QLatin1String("tokenSecret") || name == QLatin1String("database");
+            *error = secret ? QStringLiteral("%1: bad setting %2").arg(path, name)
+                            : QStringLiteral("%1: bad setting %2 \"%3\"").arg(path, name, value);
             return false;
         }
     }
@@ -114,6 +158,10 @@ bool ServerSettings::parseArguments(const QStringList& arguments, QString* error
         {"log-level", "error, warning, info or debug.", "level"},
         {"max-sessions", "Most sessions at once.", "n"},
         {"idle-timeout-ms", "Silence after which a session is closed.", "ms"},
+        {"data-dir", "Data folder (database file, token secret).", "dir"},
+        {"database", "sqlite:PATH or postgresql://user@host:port/name.", "url"},
+        {"http-address", "Address of the HTTP port.", "ip"},
+        {"http-port", "HTTP port (0 picks one).", "port"},
     };
     parser.addOptions(options);
     if (!parser.parse(arguments)) {
@@ -129,6 +177,8 @@ bool ServerSettings::parseArguments(const QStringList& arguments, QString* error
     const std::pair<const char*, const char*> map[] = {
         {"address", "address"},           {"tcp-port", "tcpPort"},          {"udp-port", "udpPort"},
         {"log-level", "logLevel"},        {"max-sessions", "maxSessions"}, {"idle-timeout-ms", "idleTimeoutMs"},
+        {"data-dir", "dataDir"},          {"database", "database"},        {"http-address", "httpAddress"},
+        {"http-port", "httpPort"},
     };
     for (const auto& [option, field] : map) {
         if (parser.isSet(option) && !setField(*this, field, parser.value(option))) {

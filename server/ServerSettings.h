@@ -29,10 +29,24 @@ struct ServerSettings {
     int maxOutboundBytes = 4 * 1024 * 1024; // a client this far behind is dropped
     int lobbyJoinListLimit = 200; // users listed in a join answer; the rest follow as entries
 
+    // Online data: storage, the HTTP port with the identity provider, access tokens.
+    QString dataDir;  // empty: the user's data folder for kestrel-server
+    QString database; // empty: SQLite file kestrel.db in dataDir; or sqlite:PATH, postgresql://...
+    // false: a commit does not wait for the disk (a crash of the machine may lose the last moments
+    // of writes, never consistency); true: every commit waits for the disk.
+    bool durableCommits = false;
+    QHostAddress httpAddress = QHostAddress::LocalHost;
+    quint16 httpPort = 8080; // 0 picks a free port
+    QString tokenSecret;     // empty: generated once into dataDir/token-secret (owner-only)
+    int tokenLifetimeSeconds = 3600;
+    QString oauthClientId = QStringLiteral("kestrel-field");
+    // Registered redirect URIs; a loopback one (127.0.0.1, localhost, [::1]) matches any port.
+    QStringList oauthRedirectUris = {QStringLiteral("http://127.0.0.1/"), QStringLiteral("http://localhost/")};
+
     // Reads an XML file <KestrelServer><address>..</address><tcpPort>..</tcpPort>...</KestrelServer>
     // (one element per field, field names as above). Unknown elements are an error.
     bool loadFile(const QString& path, QString* error);
     // --config FILE first, then --address, --tcp-port, --udp-port, --log-level, --max-sessions,
-    // --idle-timeout-ms override it.
+    // --idle-timeout-ms, --data-dir, --database, --http-address, --http-port override it.
     bool parseArguments(const QStringList& arguments, QString* error);
 };

@@ -14,6 +14,11 @@ struct ServerUser {
     // The encoded "userEnter" frame that announced this user in room `roomId`, kept for the users
     // who join that room later; empty when the variables changed since.
     QByteArray enterFrame;
+    // The social id that an access token proved for this session (empty: none). The database
+    // commands act for it alone, and the server writes it into the user's "uo".
+    QString socialId;
+    // When this session last sent feedback (ms of the database clock; -1: never).
+    qint64 lastFeedbackMs = -1;
 
     // {"id": int, "un": utf, "vars": object}
     kf::proto::DataObject toObject() const;

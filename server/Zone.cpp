@@ -4,6 +4,7 @@
 #include "server/DatabaseHandler.h"
 #include "server/MatchRoomRules.h"
 #include "server/ServerLog.h"
+#include "server/UserIdentity.h"
 
 #include <limits>
 
@@ -285,13 +286,27 @@ void Zone::setUserVariables(ServerUser& u, const DataObject& params) {
         ++m_refused;
         return;
     }
+    if (m_identity)
+        UserIdentity::apply(next, u.socialId);
     u.variables = next;
+    announceVariables(u, changed);
+}
+
+void Zone::announceVariables(ServerUser& u, const QStringList& changed) {
     u.enterFrame.clear();
     DataObject update;
     update.putObject("user", u.toObject());
     update.putUtfArray("changed", changed);
     const ServerRoom* r = m_rooms.value(u.roomId);
     send(r ? r->users : QVector<int>{u.id}, Commands::UserVars, update);
+}
+
+void Zone::bindSocialId(ServerUser& u, const QString& socialId) {
+    if (u.socialId == socialId)
+        return;
+    u.socialId = socialId;
+    if (UserIdentity::apply(u.variables, socialId))
+        announceVariables(u, {QStringLiteral("uo")});
 }
 
 void Zone::setRoomVariables(ServerUser& u, const DataObject& params) {
@@ -372,8 +387,11 @@ void Zone::answerInviter(const Invitation& inv, int code) {
     out.putByte("r", quint8(code));
     if (const ServerUser* invitee = m_users.value(inv.inviteeId))
         out.putObject("from", invitee->toObject());
-    else
-        out.putObject("from", ServerUser{inv.inviteeId, {}, {}, 0}.toObject());
+    else {
+        ServerUser gone;
+        gone.id = inv.inviteeId;
+        out.putObject("from", gone.toObject());
+    }
     send({inv.inviterId}, Commands::InviteReply, out);
 }
 

@@ -42,6 +42,13 @@ public:
     void tick();
 
     void setDatabaseHandler(DatabaseHandler* handler) { m_database = handler; }
+    // The social id an access token proved for the user's session; its "uo" is rewritten to show it
+    // (and announced) when that changes it.
+    void bindSocialId(ServerUser& user, const QString& socialId);
+    // From now on the server says who a user is in "uo" ("ufi" and "lp", UserIdentity). Set when
+    // the identity provider and the database commands are attached; a zone without them (tests,
+    // benches) passes "uo" on as written.
+    void enforceIdentity() { m_identity = true; }
 
     const ServerUser* user(int id) const { return m_users.value(id); }
     const ServerRoom* room(const QString& name) const;
@@ -69,6 +76,7 @@ private:
     const QByteArray& enterFrame(ServerUser& user, const ServerRoom& room);
     void leaveRoom(ServerUser& user);
     void setUserVariables(ServerUser& user, const kf::proto::DataObject& params);
+    void announceVariables(ServerUser& user, const QStringList& changed);
     void setRoomVariables(ServerUser& user, const kf::proto::DataObject& params);
     void invite(ServerUser& user, const kf::proto::DataObject& params);
     void reply(ServerUser& user, const kf::proto::DataObject& params);
@@ -80,6 +88,7 @@ private:
     std::function<qint64()> m_clock;
     GameRoomExtension m_extension;
     DatabaseHandler* m_database = nullptr;
+    bool m_identity = false;
 
     QHash<int, ServerUser*> m_users;
     QHash<int, ServerRoom*> m_rooms;

@@ -12,6 +12,7 @@
 #include "engine/services/UnavailableAdService.h"
 #include "game/core/GATracker.h"
 #include "game/core/CommunityWiring.h"
+#include "game/core/OnlineWiring.h"
 #include "game/core/ServiceHooks.h"
 #include "game/core/SinglePlayerWiring.h"
 #include "game/core/SocialInterface.h"
@@ -97,6 +98,10 @@ void Root::setSocialInterface(std::unique_ptr<SocialInterface> social) {
 
 void Root::setAnalyticsManager(std::unique_ptr<AnalyticsManager> analytics) {
     m_analyticsManager = std::move(analytics);
+}
+
+void Root::setSfx(kf::ServerClient* client) {
+    s_sfx = client;
 }
 
 kf::Sprite* Root::gameUI() const {
@@ -187,6 +192,7 @@ void Root::start(kf::AssetManager* assets) {
     LoginScreen::registerPopUps();
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
     ServiceHooks::trackAchievements = [](int type, double num) { AchievementsManager::trackAchievements(type, num); };
+    OnlineWiring::install();
     readDataFiles();
 
     // 15. ads, for this installation's own id (not the social id); no ad network on a desktop

@@ -104,6 +104,8 @@ public:
     // For tests: the social interface and the analytics manager in place of those of start-up.
     void setSocialInterface(std::unique_ptr<SocialInterface> social);
     void setAnalyticsManager(std::unique_ptr<AnalyticsManager> analytics);
+    // The multiplayer client (tests; start-up makes its own when none is set).
+    static void setSfx(kf::ServerClient* client);
 
 protected:
     UIManager* m_uiManager = nullptr;
