@@ -45,7 +45,7 @@ InfoScreen::InfoScreen(QObject* parent) : kf::Sprite(parent) {
 }
 
 void InfoScreen::setInfoField(const QString& infoMsg, double xPos, double yPos, double fontSize) {
-    m_info->setText(infoMsg);
+    m_info->setText(PopUpParts::keepMarks(infoMsg));
     m_info->setFontSize(fontSize);
     m_info->setPosition(xPos - InfoWidth / 2, yPos - InfoHeight / 2);
 }
@@ -94,11 +94,12 @@ void InfoScreen::show() {
 void InfoScreen::hide() {
     kf::Juggler& juggler = kf::Juggler::main();
     m_shown = false;
-    setTouchable(false);
+    // The backdrop takes the taps that follow until it has gone, so that none reaches the map.
     juggler.removeTweens(m_backdrop);
     juggler.removeTweens(m_panel);
     juggler.tween(m_panel, HideSeconds, this)->animate("alpha", 0)->onComplete([this] { m_panel->setVisible(false); });
     juggler.tween(m_backdrop, HideSeconds, this)->delay(BackdropHideDelay)->animate("alpha", 0)->onComplete([this] {
         m_backdrop->setVisible(false);
+        setTouchable(false);
     });
 }

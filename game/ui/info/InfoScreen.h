@@ -21,7 +21,8 @@ class TextField;
 // handler ends with hide() when the box is to go. The first tap on either button takes both
 // handlers away before the tapped one runs, so a handler runs once however fast it is tapped, and
 // a handler of an earlier confirmation never runs again; the next setting up gives new ones. The backdrop takes taps
-// and does nothing with them; while hidden (or hiding) the box takes no touches.
+// and does nothing with them, also while the box hides, so that no tap of a quick series reaches the
+// map below; once hidden the box takes no touches.
 class InfoScreen : public kf::Sprite {
     Q_OBJECT
 public:

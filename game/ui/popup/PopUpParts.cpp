@@ -15,9 +15,16 @@ QColor PopUpParts::ink() {
     return QColor::fromRgb(Constants::TEXT_COLOR);
 }
 
+QString PopUpParts::keepMarks(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral(" ?"), QStringLiteral("\u00A0?"));
+    out.replace(QStringLiteral(" !"), QStringLiteral("\u00A0!"));
+    return out;
+}
+
 kf::TextField* PopUpParts::text(double width, double height, const QString& text, double size, bool bold,
                                 const QColor& color) {
-    auto* field = new kf::TextField(width, height, text);
+    auto* field = new kf::TextField(width, height, keepMarks(text));
     field->setFontName(bold ? Constants::TEXT_FONT_BOLD : Constants::TEXT_FONT);
     field->setFontSize(size);
     field->setBold(bold);

@@ -27,6 +27,9 @@ public:
     // The same, whose box follows its text (one line).
     static kf::TextField* label(const QString& text, double size, bool bold = false, const QColor& color = ink());
     static QColor ink();
+    // The text with each " ?" and " !" bound to the word before it (a no-break space), so that a
+    // wrapped line never starts with the mark alone.
+    static QString keepMarks(const QString& text);
 
     // A button with the texture of the shared store (none when missing), its pivot at its centre,
     // standing at `centre`; with a caption in the ink colour when one is given.

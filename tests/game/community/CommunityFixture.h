@@ -14,7 +14,13 @@
 #include "game/managers/AnalyticsManager.h"
 #include "game/managers/SoundsManager.h"
 #include "game/ui/popup/MenuMapLinks.h"
+#include "server/OnlineServices.h"
+#include "server/db/Database.h"
+#include "server/db/GameStore.h"
 #include "tests/game/connection/GameOnServer.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,6 +86,43 @@ public:
         g.root->setAnalyticsManager(std::unique_ptr<AnalyticsManager>(analytics));
         GameData::fbIsLoggedIn = false;
     }
+    // The real server with its database (an SQLite file of its own), the game connected to it.
+    bool startServerWithDatabase() {
+        m_db = std::make_unique<QTemporaryDir>();
+        ServerSettings kept;
+        const bool started = g.startServer([this, &kept](ServerSettings& s) {
+            s.dataDir = m_db->path();
+            s.database = QStringLiteral("sqlite:") + m_db->filePath(QStringLiteral("kestrel.db"));
+            kept = s;
+        });
+        if (!started)
+            return false;
+        services = std::make_unique<OnlineServices>(kept);
+        QString error;
+        if (!services->open(&error)) {
+            qWarning() << error;
+            return false;
+        }
+        services->attach(g.server->zone());
+        return true;
+    }
+    void stopServer() {
+        services.reset();
+        g.stopServer();
+        m_db.reset();
+    }
+    // The feedback texts the server's database holds, in order, as "sender|text".
+    QStringList storedFeedback() const {
+        QStringList out;
+        QSqlQuery* q = services->database().statement(QStringLiteral("SELECT sender, text FROM feedback ORDER BY id"));
+        if (!services->database().run(q, "reading feedback"))
+            return {QStringLiteral("<unreadable>")};
+        while (q->next())
+            out << q->value(0).toString() + u'|' + q->value(1).toString();
+        return out;
+    }
+    std::unique_ptr<OnlineServices> services;
+
     void stop() {
         MenuMapLinks::reset();
         g.stopGame();
@@ -87,6 +130,11 @@ public:
         social = nullptr;
         analytics = nullptr;
     }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_db;
+
+public:
     kf::Stage* stage() const { return g.stage; }
 
     void tapAt(const QPointF& at) {
