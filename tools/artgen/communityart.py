@@ -194,13 +194,13 @@ def bar(w, h, fill, dark, empty=False):
     return svg(w, h, body)
 
 
-def profile_bg(w, h):
+def profile_bg(w, h, top):
+    """The panel under the badge; its top `top` points stay clear for the badge's picture."""
     body = shadow(w / 2 + 3, h - 10, w / 2 - 14, 10)
-    body += shape(rounded(6, 6, w - 14, h - 20, 26, 5), PAPER, 3)
-    body += shape(rounded(18, 90, w - 38, 0.1, 2), PAPER, 1.6, SAND_D)
-    body += line([(30, 184), (w - 34, 183)], SAND_D, 1.6, 0.8)
-    body += line([(30, 382), (w - 34, 383)], SAND_D, 1.6, 0.8)
-    body += sketch_top(10, 8, w - 20)
+    body += shape(rounded(6, top, w - 14, h - top - 14, 26, 5), PAPER, 3)
+    body += line([(30, top + 180), (w - 34, top + 179)], SAND_D, 1.6, 0.8)
+    body += line([(30, top + 374), (w - 34, top + 375)], SAND_D, 1.6, 0.8)
+    body += sketch_top(10, top + 2, w - 20)
     body += hatch(w - 76, h - 36, w - 26, h - 28)
     return svg(w, h, body)
 
@@ -566,7 +566,7 @@ def main():
     write(f"{pr}/ProfileName_bg.svg", name_strip(330, 70))
     write(f"{pr}/Edit_btn.svg", pencil(36))
     write(f"{pr}/ProfilePic_bg.svg", pic_frame(110))
-    write(f"{pr}/BG.svg", profile_bg(420, 580))
+    write(f"{pr}/BG.svg", profile_bg(420, 616, 44))
     write(f"{pr}/RankName_bg.svg", plate(320, 58, BRICK, BRICK_D))
     write(f"{pr}/star.svg", big_star(60))
     write(f"{pr}/Coin.svg", coin(44))

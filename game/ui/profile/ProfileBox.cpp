@@ -20,13 +20,15 @@
 #include "game/utils/Pictures.h"
 
 namespace {
-// The layout of the panel, in its own space (the background's top-left corner at the origin).
+// The layout of the panel, in its own space (the background's top-left corner at the origin). The
+// background's top stays clear for the badge's picture, which stands over it.
+constexpr double Top = 44;
 constexpr double LabelEnd = 262;
 constexpr double ValueX = 272;
-constexpr double RowTop = 196;
+constexpr double RowTop = Top + 190;
 constexpr double RowStep = 34;
 constexpr double BarX = 72;
-constexpr double BarY = 432;
+constexpr double BarY = Top + 428;
 constexpr double BarHeight = 26;
 constexpr double SocialScale = 0.8;
 constexpr double CaptionShift = 25;
@@ -52,8 +54,9 @@ ProfileBox::ProfileBox(QObject* parent) : kf::Sprite(parent) {
     kf::Image* bg = picture(this, QStringLiteral("profile/BG"), 0, 0);
     const double width = bg->size().width();
 
-    kf::Image* plate = picture(this, QStringLiteral("profile/RankName_bg"), 0, 22);
-    plate->setX((width - plate->size().width()) / 2);
+    kf::Image* plate = picture(this, QStringLiteral("profile/RankName_bg"), 0, Top + 16);
+    // Right of the badge's picture, which stands over the panel's top left.
+    plate->setX(width - plate->size().width() - 24);
     kf::TextField* rank = addField(QStringLiteral("fieldRank"), plate->bounds(this), QStringLiteral("-"), 20,
                                    Qt::AlignHCenter);
     rank->setFontName(Constants::TEXT_FONT_BOLD);
@@ -61,15 +64,15 @@ ProfileBox::ProfileBox(QObject* parent) : kf::Sprite(parent) {
     rank->setColor(Qt::white);
     rank->setAutoScale(true);
 
-    kf::Image* star = picture(this, QStringLiteral("profile/star"), 36, 92);
+    kf::Image* star = picture(this, QStringLiteral("profile/star"), 36, Top + 88);
     addField(QStringLiteral("fieldStars"), QRectF(star->x() - 10, star->y() + star->size().height(),
                                                   star->size().width() + 20, 30),
              QStringLiteral("0"), 20, Qt::AlignHCenter);
-    kf::Image* coin = picture(this, QStringLiteral("profile/Coin"), 128, 102);
-    addField(QStringLiteral("fieldCoins"), QRectF(coin->x() + coin->size().width() + 6, 102, 96, 44),
+    kf::Image* coin = picture(this, QStringLiteral("profile/Coin"), 128, Top + 98);
+    addField(QStringLiteral("fieldCoins"), QRectF(coin->x() + coin->size().width() + 6, coin->y(), 96, 44),
              QStringLiteral("0"), 21);
-    kf::Image* chips = picture(this, QStringLiteral("profile/Chips"), 272, 102);
-    addField(QStringLiteral("fieldAi"), QRectF(chips->x() + chips->size().width() + 6, 102, 90, 44),
+    kf::Image* chips = picture(this, QStringLiteral("profile/Chips"), 272, Top + 98);
+    addField(QStringLiteral("fieldAi"), QRectF(chips->x() + chips->size().width() + 6, chips->y(), 90, 44),
              QStringLiteral("0"), 21);
 
     const struct {
