@@ -1,5 +1,7 @@
 #include "server/ServerSettings.h"
 
+#include "protocol/CodecLimits.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -109,6 +111,19 @@ bool setField(ServerSettings& s, const QString& name, const QString& value) {
         {"maxOutboundBytes", &s.maxOutboundBytes, 1024, 1 << 30},
         {"lobbyJoinListLimit", &s.lobbyJoinListLimit, 1, 100000},
         {"tokenLifetimeSeconds", &s.tokenLifetimeSeconds, 60, 30 * 24 * 3600},
+        {"maxRequestBytes", &s.maxRequestBytes, 1024, kf::proto::CodecLimits{}.maxFrameBytes},
+        {"maxRequestValues", &s.maxRequestValues, 64, kf::proto::CodecLimits{}.maxElements / 2},
+        {"frameTimeoutMs", &s.frameTimeoutMs, 100, 3600000},
+        {"maxBufferedInputBytes", &s.maxBufferedInputBytes, 64 * 1024, 1 << 30},
+        {"maxOutboundTotalBytes", &s.maxOutboundTotalBytes, 1 << 20, 1 << 30},
+        {"floodCutSeconds", &s.floodCutSeconds, 1, 3600},
+        {"maxUserVariableBytes", &s.maxUserVariableBytes, 16, 16 * 1024},
+        {"maxUserVariableValues", &s.maxUserVariableValues, 1, 1024},
+        {"maxUserVariableDepth", &s.maxUserVariableDepth, 1, 8},
+        {"fanoutBytesPerSecond", &s.fanoutBytesPerSecond, 1024, 1 << 30},
+        {"fanoutBurstBytes", &s.fanoutBurstBytes, 1024, 1 << 30},
+        {"maxInvitationParamsBytes", &s.maxInvitationParamsBytes, 16, 16 * 1024},
+        {"acceptedJoinTimeoutMs", &s.acceptedJoinTimeoutMs, 100, 3600000},
     };
     for (const IntField& f : ints)
         if (name == QLatin1String(f.name))
@@ -124,7 +139,11 @@ bool ServerSettings::loadFile(const QString& path, QString* error) {
         *error = QStringLiteral("cannot open %1").arg(path);
         return false;
     }
-    QXmlStreamReader xml(&file);
+    return loadData(file.readAll(), path, error);
+}
+
+bool ServerSettings::loadData(const QByteArray& data, const QString& path, QString* error) {
+    QXmlStreamReader xml(data);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("KestrelServer")) {
         *error = QStringLiteral("%1: root element KestrelServer expected").arg(path);
         return false;
@@ -147,9 +166,13 @@ bool ServerSettings::loadFile(const QString& path, QString* error) {
     return true;
 }
 
-bool ServerSettings::parseArguments(const QStringList& arguments, QString* error) {
+bool ServerSettings::parseArguments(const QStringList& arguments, QString* error, QString* help) {
     QCommandLineParser parser;
-    parser.addHelpOption();
+    parser.setApplicationDescription(
+        QStringLiteral("kestrel-server: the game server of Kestrel Field.\n"
+                       "The configuration file <KestrelServer> holds one element per setting; docs/server.md "
+                       "lists every setting and limit."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
     const QList<QCommandLineOption> options = {
         {"config", "Configuration file.", "file"},
         {"address", "Address to listen on.", "ip"},
@@ -167,6 +190,14 @@ bool ServerSettings::parseArguments(const QStringList& arguments, QString* error
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
+    }
+    if (parser.isSet(helpOption)) {
+        if (!help) {
+            *error = QStringLiteral("help asked for");
+            return false;
+        }
+        *help = parser.helpText();
+        return true;
     }
     if (!parser.positionalArguments().isEmpty()) {
         *error = QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/DataObject.h"
+#include "server/RateLimiter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +20,14 @@ struct ServerUser {
     QString socialId;
     // When this session last sent feedback (ms of the database clock; -1: never).
     qint64 lastFeedbackMs = -1;
+    // What the user object costs in a frame that carries it: encoded bytes and decoded values.
+    int objectBytes = 0;
+    int objectValues = 0;
+    // What this user's requests may make the server send to others, in bytes.
+    RateLimiter fanout;
 
     // {"id": int, "un": utf, "vars": object}
     kf::proto::DataObject toObject() const;
+    // Sets objectBytes and objectValues from the current name and variables.
+    void measure();
 };

@@ -38,7 +38,8 @@ public:
     // A room's "U" request read by the position fast path: the same checks and answer as
     // handle() gives the general form.
     void handlePosition(int userId, const kf::proto::PositionRequest& request);
-    // Ends invitations whose answer time has run out.
+    // Ends invitations whose answer time has run out, and acceptances whose invitee has not
+    // joined in time.
     void tick();
 
     void setDatabaseHandler(DatabaseHandler* handler) { m_database = handler; }
@@ -55,13 +56,21 @@ public:
     int userCount() const { return int(m_users.size()); }
     int roomCount() const { return int(m_rooms.size()); }
     int invitationCount() const { return int(m_invitations.size()); }
+    // Accepted invitations whose invitee has not joined the match room yet.
+    int acceptedCount() const { return int(m_grants.size()); }
     quint64 refusedRequests() const { return m_refused; }
 
 private:
+    // An accepted invitation: its invitee may join the inviter's match room, once, until it expires.
+    // An invitee that goes (disconnects, enters another room) before joining loses the room at
+    // once; the inviter hears of it when the acceptance expires, when its match listens for it.
     struct Grant {
-        QString roomName;
+        int roomId = 0;
         int inviterId = 0;
         int inviteeId = 0;
+        QString inviteeName;
+        qint64 expiresAtMs = 0;
+        bool gone = false;
     };
 
     void send(const QVector<int>& to, const QString& command, const kf::proto::DataObject& params,
@@ -82,6 +91,14 @@ private:
     void reply(ServerUser& user, const kf::proto::DataObject& params);
     void extension(ServerUser& user, const kf::proto::DataObject& params);
     void answerInviter(const Invitation& inv, int code);
+    // An acceptance ends unused: the inviter, still waiting in the match room, hears that the
+    // invitee left it.
+    void abandon(const Grant& grant);
+    // The invitee of every acceptance of `inviteeId` is gone: none of them can be used any more.
+    void inviteeGone(int inviteeId);
+    // Whether `user`'s requests may make the server send `bytes` to others now (and books them).
+    bool fanoutAllowed(ServerUser& user, qint64 bytes);
+    ServerRoom::ListBudget joinListBudget() const;
 
     const ServerSettings& m_settings;
     Outbox& m_outbox;

@@ -17,10 +17,14 @@ int main(int argc, char** argv) {
         return runAccountCommand(app.arguments());
     }
     ServerSettings settings;
-    QString error;
-    if (!settings.parseArguments(app.arguments(), &error)) {
+    QString error, help;
+    if (!settings.parseArguments(app.arguments(), &error, &help)) {
         std::fprintf(stderr, "kestrel-server: %s\n", qPrintable(error));
         return 2;
+    }
+    if (!help.isEmpty()) {
+        std::fputs(qPrintable(help), stdout);
+        return 0;
     }
     setServerLogLevel(settings.logLevel);
     // every session holds a descriptor: allow as many as the system lets this process have

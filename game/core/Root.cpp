@@ -32,9 +32,11 @@
 #include "game/states/NotConnectedState.h"
 #include "game/states/RoomState.h"
 #include "game/states/States.h"
+#include "game/ui/GameUI.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/hud/HudLinks.h"
 #include "game/ui/login/LoginScreen.h"
+#include "game/ui/menumap/ButtonsLayer.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/utils/Log.h"
@@ -104,7 +106,7 @@ void Root::setSfx(kf::ServerClient* client) {
     s_sfx = client;
 }
 
-kf::Sprite* Root::gameUI() const {
+GameUI* Root::gameUI() const {
     return m_uiManager ? m_uiManager->gameUI() : nullptr;
 }
 
@@ -289,8 +291,13 @@ void Root::onWake(kf::Event&) {
     if (!kf::NetworkInfo::isAvailable() && m_notificationManager)
         m_notificationManager->connectionBubble(BubbleNotifications::CONNECTION_ERROR, {BubbleNotifications::WIFI_ERROR});
     if (!connected) {
-        if (kf::Sprite* ui = gameUI()) {
-            m_uiManager->closeGatesAndEnableMenu();
+        if (GameUI* ui = gameUI()) {
+            // Only in the menu with its tank at rest at the start: in another section, or while a
+            // drive runs, enabled gates would let a second drive start on the same tank.
+            if (m_uiManager->isMenuAtRest()) {
+                ui->buttonsLayer()->enableMenuSection();
+                ui->buttonsLayer()->showGatesClosed();
+            }
             CustomSFXEvent lost(CustomSFXEvent::CONNECTION_LOST);
             ui->dispatchEvent(lost);
         }
