@@ -2,9 +2,12 @@
 
 #include "engine/services/ServiceSettings.h"
 #include "game/data/Constants.h"
+#include "game/ui/GameUI.h"
 #include "game/ui/credits/CreditsScreen.h"
 #include "game/ui/info/FeedbackPopup.h"
+#include "game/ui/info/InfoScreen.h"
 #include "game/ui/info/RatePopUp.h"
+#include "game/ui/options/GameOptions.h"
 #include "game/ui/options/SocialScreen.h"
 #include "game/ui/profile/ProfileBubble.h"
 #include "game/ui/settings/SettingsPopUp.h"
@@ -16,6 +19,8 @@ void CommunityWiring::install(const kf::ServiceSettings& services) {
     RatePopUp::registerPopUp();
     FeedbackPopup::registerPopUp();
     ProfileBubble::install();
+    GameOptions::install();
+    GameUI::infoScreenMaker = [] { return new InfoScreen; };
 
     const QString host = services.text(QStringLiteral("store"), QStringLiteral("host"));
     if (!host.isEmpty())

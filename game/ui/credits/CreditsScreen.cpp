@@ -10,7 +10,9 @@
 #include "game/data/PopUps.h"
 #include "game/managers/PopUpManager.h"
 #include "game/ui/credits/CreditPic.h"
-#include "game/ui/popup/MenuMapLinks.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/menumap/ButtonsLayer.h"
 #include "game/utils/LoadingBar.h"
 #include "game/utils/Log.h"
 #include "game/utils/Pictures.h"
@@ -168,16 +170,19 @@ void CreditsScreen::showMapAgain() {
     if (m_mapShown)
         return;
     m_mapShown = true;
-    if (MenuMapLinks::showMap)
-        MenuMapLinks::showMap();
+    UIManager* ui = Root::root() ? Root::root()->uiManager() : nullptr;
+    // Only the map this screen hid: none that has gone, none that shows already.
+    if (ui && ui->gameUI() && ui->isHidden())
+        ui->showUIMap();
 }
 
 void CreditsScreen::enableButtons() {
     if (m_buttonsBack)
         return;
     m_buttonsBack = true;
-    if (MenuMapLinks::setButtonsTouchable)
-        MenuMapLinks::setButtonsTouchable(true);
+    UIManager* ui = Root::root() ? Root::root()->uiManager() : nullptr;
+    if (GameUI* map = ui ? ui->gameUI() : nullptr)
+        map->buttonsLayer()->enableLayer();
 }
 
 void CreditsScreen::dispose() {

@@ -25,8 +25,8 @@ class LoadingBar;
 // trace line "[CreditsScreen] Null handled".
 //
 // Every way out gives the map back: a tap on the background stops the scrolling and shows the
-// map (MenuMapLinks::showMap), the screen fades out over 0.2 s, the map's buttons take touches
-// again (MenuMapLinks::setButtonsTouchable) and "close" is sent. A load that gives no entry at all
+// menu map (UIManager::showUIMap), the screen fades out over 0.2 s, the map's buttons layer takes
+// touches again and "close" is sent. A load that gives no entry at all
 // (the folder or the data file missing) leaves the same way by itself, and a screen destroyed in
 // any other way gives the map and its buttons back as it goes. A screen that goes before its
 // pictures have loaded abandons the load: nothing of it arrives afterwards.

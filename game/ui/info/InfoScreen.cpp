@@ -42,6 +42,7 @@ InfoScreen::InfoScreen(QObject* parent) : kf::Sprite(parent) {
     m_panel->addChild(m_yes);
     m_panel->addChild(m_no);
     setTouchable(false);
+    setVisible(false);
 }
 
 void InfoScreen::setInfoField(const QString& infoMsg, double xPos, double yPos, double fontSize) {
@@ -79,6 +80,7 @@ void InfoScreen::onButton(kf::Event& event, bool yes) {
 void InfoScreen::show() {
     kf::Juggler& juggler = kf::Juggler::main();
     m_shown = true;
+    setVisible(true);
     setTouchable(true);
     juggler.removeTweens(m_backdrop);
     juggler.removeTweens(m_panel);
@@ -101,5 +103,6 @@ void InfoScreen::hide() {
     juggler.tween(m_backdrop, HideSeconds, this)->delay(BackdropHideDelay)->animate("alpha", 0)->onComplete([this] {
         m_backdrop->setVisible(false);
         setTouchable(false);
+        setVisible(false);
     });
 }

@@ -1,6 +1,7 @@
 #include "game/ui/options/GameOptions.h"
 
 #include "engine/anim/Juggler.h"
+#include "engine/anim/Pop.h"
 #include "engine/anim/Timeline.h"
 #include "engine/anim/Tween.h"
 #include "engine/display/Button.h"
@@ -15,35 +16,23 @@
 #include "game/managers/AnalyticsManager.h"
 #include "game/managers/PopUpManager.h"
 #include "game/managers/SoundsManager.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/menumap/ButtonsLayer.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/options/SocialScreen.h"
-#include "game/ui/popup/MenuMapLinks.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/popup/PopUpParts.h"
 #include "game/utils/Pictures.h"
 
 namespace {
-// Pops grow or shrink scale and alpha together; an object at alpha 0 is hidden so that it takes
-// no touches, forward or backward.
-kf::Tween* configurePop(kf::Tween* tween, kf::DisplayObject* target, double to, kf::Ease ease) {
-    tween->animate("scaleX", to)->animate("scaleY", to)->animate("alpha", to)->ease(ease);
-    QPointer<kf::DisplayObject> guard(target);
-    tween->onUpdate([guard] {
-        if (guard)
-            guard->setVisible(guard->alpha() > 0);
-    });
-    return tween;
-}
-
-// A pop-in for the fan's timeline (which owns it).
-kf::Tween* fanPop(kf::DisplayObject* target) {
-    return configurePop(new kf::Tween(target, GameOptions::FanTweenSeconds), target, 1, kf::Ease::BackOut);
-}
-
-void popTo(kf::DisplayObject* target, double to, kf::Ease ease) {
+void popIn(kf::DisplayObject* target) {
     kf::Juggler::main().removeTweens(target);
-    if (to > 0)
-        target->setVisible(true);
-    configurePop(kf::Juggler::main().tween(target, GameOptions::PopSeconds), target, to, ease);
+    kf::Pop::in(target, GameOptions::PopSeconds);
+}
+
+void popOut(kf::DisplayObject* target) {
+    kf::Juggler::main().removeTweens(target);
+    kf::Pop::out(target, GameOptions::PopSeconds);
 }
 
 void tap(const QString& category, const QString& label) {
@@ -64,7 +53,11 @@ const QHash<QString, GameOptions::Spots>& GameOptions::spots() {
     return table;
 }
 
-GameOptions::GameOptions(kf::Sprite* layer, QObject* parent) : QObject(parent), m_layer(layer) {
+void GameOptions::install() {
+    OptionsFan::maker = [](ButtonsLayer* layer) { return new GameOptions(layer); };
+}
+
+GameOptions::GameOptions(ButtonsLayer* layer) : OptionsFan(layer), m_layer(layer) {
     m_option = addButton(OPTION_BTN, QStringLiteral("OptionNShare_btn/Option_btn"), &GameOptions::onOption);
     m_settings = addButton(SETTINGS_BTN, QStringLiteral("OptionNShare_btn/Setting_btn"), &GameOptions::onSettings);
     m_leaderboard =
@@ -78,7 +71,9 @@ GameOptions::GameOptions(kf::Sprite* layer, QObject* parent) : QObject(parent), 
     m_invite->setPosition(menu.invite.x(), menu.invite.y());
 
     m_fan = new kf::Timeline(this);
-    m_fan->appendStaggered({fanPop(m_credits), fanPop(m_leaderboard), fanPop(m_settings)}, FanInterval);
+    m_fan->appendStaggered({kf::Pop::makeIn(m_credits, FanTweenSeconds), kf::Pop::makeIn(m_leaderboard, FanTweenSeconds),
+                            kf::Pop::makeIn(m_settings, FanTweenSeconds)},
+                           FanInterval);
     kf::Juggler::main().add(m_fan, this);
 }
 
@@ -103,7 +98,8 @@ kf::Button* GameOptions::addButton(const QString& name, const QString& texture, 
 }
 
 bool GameOptions::isFanOpen() const {
-    return m_fan->atEnd();
+    // Played to its end, and not on its way back.
+    return m_fan->atEnd() && !(m_fan->isPlaying() && m_fan->isReversed());
 }
 
 void GameOptions::closeFan() {
@@ -114,12 +110,12 @@ void GameOptions::closeFan() {
 
 void GameOptions::popOutMain() {
     for (kf::Button* button : {m_option, m_share, m_invite})
-        popTo(button, 0, kf::Ease::BackIn);
+        popOut(button);
 }
 
 void GameOptions::show() {
     for (kf::Button* button : {m_option, m_share, m_invite})
-        popTo(button, 1, kf::Ease::BackOut);
+        popIn(button);
 }
 
 void GameOptions::hide() {
@@ -137,8 +133,7 @@ void GameOptions::setPositionTo(const QString& sectionName, bool firstTime) {
     closeFan();
     const quint64 placement = ++m_placements;
     m_pendingPlacement = placement;
-    for (kf::Button* button : {m_option, m_share, m_invite})
-        popTo(button, 0, kf::Ease::BackIn);
+    popOutMain();
     // The last pop-out to end places the buttons, unless a hide came meanwhile.
     kf::Juggler::main().delayedCall(
         PopSeconds,
@@ -187,7 +182,7 @@ void GameOptions::onSettings() {
 void GameOptions::onLeaderboard() {
     tap(GATracker::CAT_OPTIONS_BTN, QStringLiteral("LB_BTN"));
     optionsEvent(QStringLiteral("ShowLeaderboard"));
-    if (!PopUpParts::udpReady()) {
+    if (!GameUI::isUdpReady()) {
         PopUpParts::errorBubble(BubbleNotifications::LEADER_BOARD_NOT_AVAILABLE);
         return;
     }
@@ -198,10 +193,10 @@ void GameOptions::onLeaderboard() {
 void GameOptions::onCredits() {
     tap(GATracker::CAT_OPTIONS_BTN, QStringLiteral("CREDITS_BTN"));
     optionsEvent(QStringLiteral("ShowCredits"));
-    if (MenuMapLinks::setButtonsTouchable)
-        MenuMapLinks::setButtonsTouchable(false);
-    if (MenuMapLinks::hideMap)
-        MenuMapLinks::hideMap();
+    if (m_layer)
+        m_layer->disableLayer();
+    if (UIManager* ui = Root::root() ? Root::root()->uiManager() : nullptr)
+        ui->hideUIMap(false);
     PopUpManager::initPopUp(PopUps::CREDITS_SCREEN);
     PopUpManager::showPopUp(PopUps::CREDITS_SCREEN);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "game/ui/menumap/OptionsFan.h"
+
 #include <QHash>
-#include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -23,7 +24,7 @@ class Timeline;
 // move to another section's spots first close the fan, whether it is open or still opening. A move
 // pops the buttons out and places them when that has finished; a hide() while such a placement
 // waits cancels it, so the buttons stay hidden.
-class GameOptions : public QObject {
+class GameOptions : public OptionsFan {
     Q_OBJECT
 public:
     static constexpr double PopSeconds = 0.3;
@@ -53,12 +54,15 @@ public:
     // Where the share button stands before any section has placed it.
     static inline const QPointF SHARE_START{59.4, 2106};
 
-    explicit GameOptions(kf::Sprite* layer, QObject* parent = nullptr);
+    explicit GameOptions(ButtonsLayer* layer);
     ~GameOptions() override;
 
-    void setPositionTo(const QString& sectionName, bool firstTime = false);
-    void show();
-    void hide();
+    // Makes the buttons layer's options fan this one.
+    static void install();
+
+    void setPositionTo(const QString& sectionName, bool firstTime = false) override;
+    void show() override;
+    void hide() override;
 
     bool isFanOpen() const;
     // Whether a move waits for the pop-out to finish before it places the buttons.
@@ -86,7 +90,7 @@ private:
     void closeFan();
     void popOutMain();
 
-    QPointer<kf::Sprite> m_layer;
+    QPointer<ButtonsLayer> m_layer;
     kf::Button* m_option = nullptr;
     kf::Button* m_settings = nullptr;
     kf::Button* m_leaderboard = nullptr;

@@ -14,7 +14,8 @@
 #include "game/managers/PopUpManager.h"
 #include "game/ui/info/InfoScreen.h"
 #include "game/ui/notifications/BubbleNotifications.h"
-#include "game/ui/popup/MenuMapLinks.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/popup/PopUpParts.h"
 #include "game/utils/Log.h"
 #include "game/utils/Pictures.h"
@@ -253,7 +254,9 @@ void ProfileBox::onSocial() {
         dispatchEventWith(CLOSE);
         return;
     }
-    InfoScreen* box = MenuMapLinks::infoScreen ? MenuMapLinks::infoScreen() : nullptr;
+    UIManager* ui = Root::root() ? Root::root()->uiManager() : nullptr;
+    GameUI* map = ui ? ui->gameUI() : nullptr;
+    InfoScreen* box = map ? qobject_cast<InfoScreen*>(map->infoScreen()) : nullptr;
     if (!box) {
         log(this, "no confirmation box on the map: the logout is not offered");
         return;

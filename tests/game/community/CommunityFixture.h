@@ -13,7 +13,10 @@
 #include "engine/sound/SoundManager.h"
 #include "game/managers/AnalyticsManager.h"
 #include "game/managers/SoundsManager.h"
-#include "game/ui/popup/MenuMapLinks.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/menumap/ButtonsLayer.h"
+#include "game/ui/options/GameOptions.h"
 #include "server/OnlineServices.h"
 #include "server/db/Database.h"
 #include "server/db/GameStore.h"
@@ -85,7 +88,19 @@ public:
         analytics = new RecordingAnalytics;
         g.root->setAnalyticsManager(std::unique_ptr<AnalyticsManager>(analytics));
         GameData::fbIsLoggedIn = false;
+        // Past the first-start login screen: the map appears with the tank and the badge.
+        GameData::isGameStarted = true;
+        advance(0.6);
+        // The map shown again: a badge that hears this social network.
+        ui()->hideUIMap(false);
+        advance(0.5);
+        ui()->showUIMap();
+        advance(0.5);
+        flush();
     }
+    UIManager* ui() const { return g.root->uiManager(); }
+    GameUI* map() const { return ui()->gameUI(); }
+    GameOptions* options() const { return qobject_cast<GameOptions*>(map()->buttonsLayer()->gameOptions()); }
     // The real server with its database (an SQLite file of its own), the game connected to it.
     bool startServerWithDatabase() {
         m_db = std::make_unique<QTemporaryDir>();
@@ -124,7 +139,6 @@ public:
     std::unique_ptr<OnlineServices> services;
 
     void stop() {
-        MenuMapLinks::reset();
         g.stopGame();
         kf::NetworkInfo::setForcedAnswer(true);
         social = nullptr;

@@ -12,6 +12,8 @@
 #include "game/managers/PopUpManager.h"
 #include "game/ui/credits/CreditPic.h"
 #include "game/ui/credits/CreditsScreen.h"
+#include "game/ui/notifications/NotificationManager.h"
+#include "engine/display/Button.h"
 #include "game/utils/LoadingBar.h"
 
 #include <QFile>
@@ -21,12 +23,29 @@
 class TestCredits : public QObject {
     Q_OBJECT
     CommunityFixture f;
-    QStringList m_map; // what the screen asked of the map, in order
-
+    // The credits button of the options fan: the map hidden, its buttons refusing touches.
     CreditsScreen* open() {
-        PopUpManager::initPopUp(PopUps::CREDITS_SCREEN);
-        PopUpManager::showPopUp(PopUps::CREDITS_SCREEN);
-        return qobject_cast<CreditsScreen*>(PopUpManager::popUp(PopUps::CREDITS_SCREEN));
+        GameOptions* options = f.options();
+        f.tap(options->optionButton());
+        f.advance(0.7);
+        f.tap(options->creditsButton());
+        auto* screen = qobject_cast<CreditsScreen*>(PopUpManager::popUp(PopUps::CREDITS_SCREEN));
+        if (screen) {
+            [&] {
+                QVERIFY(f.ui()->isHidden());
+                QVERIFY(!f.map()->buttonsLayer()->touchable());
+                QVERIFY(!f.g.root->notificationManager()->profileBadge() ||
+                        f.g.root->notificationManager()->profileBadge()->isHidden());
+            }();
+        }
+        return screen;
+    }
+    // The map, its buttons and a badge back.
+    void mapIsBack() {
+        QVERIFY(!f.ui()->isHidden());
+        QVERIFY(f.map()->buttonsLayer()->touchable());
+        ProfileBadge* badge = f.g.root->notificationManager()->profileBadge();
+        QVERIFY(badge && !badge->isHidden());
     }
     // Fades in, then waits for its own store to load.
     bool loaded(CreditsScreen* screen) {
@@ -43,9 +62,6 @@ private slots:
     void initTestCase() { QVERIFY(f.initOnce()); }
     void init() {
         f.start();
-        m_map.clear();
-        MenuMapLinks::showMap = [this] { m_map << QStringLiteral("show map"); };
-        MenuMapLinks::setButtonsTouchable = [this](bool on) { m_map << (on ? QStringLiteral("buttons on") : QStringLiteral("buttons off")); };
     }
     void cleanup() {
         kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
@@ -133,7 +149,7 @@ private slots:
         frame();
         QCOMPARE(list->y(), CreditsScreen::RestartY);
         QCOMPARE(originY(heading), 915.0);
-        QVERIFY(m_map.isEmpty());
+        QVERIFY(f.ui()->isHidden());
     }
 
     void closingGivesTheMapBack() {
@@ -143,14 +159,16 @@ private slots:
         f.tapAt({640, 600});
         QVERIFY(screen->isClosing());
         QVERIFY(!screen->isScrolling());
-        QCOMPARE(m_map, QStringList{QStringLiteral("show map")});
+        // The map comes back at once; its buttons once the screen has faded out.
+        QVERIFY(!f.ui()->isHidden());
+        QVERIFY(!f.map()->buttonsLayer()->touchable());
         const double y = screen->list()->y();
         frame();
         QCOMPARE(screen->list()->y(), y);
         f.tapAt({640, 600});
         f.advance(0.25);
         f.flush();
-        QCOMPARE(m_map, (QStringList{QStringLiteral("show map"), QStringLiteral("buttons on")}));
+        mapIsBack();
         QVERIFY(!PopUpManager::popUp(PopUps::CREDITS_SCREEN));
         QVERIFY(!store);
     }
@@ -187,7 +205,7 @@ private slots:
         QVERIFY(screen->entries().isEmpty());
         f.advance(0.25);
         f.flush();
-        QCOMPARE(m_map, (QStringList{QStringLiteral("show map"), QStringLiteral("buttons on")}));
+        mapIsBack();
         QVERIFY(!PopUpManager::popUp(PopUps::CREDITS_SCREEN));
     }
 
@@ -205,12 +223,13 @@ private slots:
         PopUpManager::destroyPopUp(PopUps::CREDITS_SCREEN);
         f.flush();
         QVERIFY(!store);
-        QCOMPARE(m_map, (QStringList{QStringLiteral("show map"), QStringLiteral("buttons on")}));
+        f.advance(0.5);
+        mapIsBack();
         // Nothing of the load arrives afterwards.
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
         f.advance(1);
-        QCOMPARE(m_map.size(), 2);
+        QVERIFY(!PopUpManager::popUp(PopUps::CREDITS_SCREEN));
     }
 };
 

@@ -24,10 +24,13 @@ class TestProfile : public QObject {
     CommunityFixture f;
     InfoScreen* m_box = nullptr;
 
+    // The badge the map shows, or a new one.
     ProfileBubble* badge() {
-        f.g.root->notificationManager()->showProfileBubble();
+        NotificationManager* n = f.g.root->notificationManager();
+        if (!n->profileBadge() || n->profileBadge()->isHidden())
+            n->showProfileBubble();
         f.advance(0.45);
-        return qobject_cast<ProfileBubble*>(f.g.root->notificationManager()->profileBadge());
+        return qobject_cast<ProfileBubble*>(n->profileBadge());
     }
     ProfileBubble* opened() {
         ProfileBubble* b = badge();
@@ -63,10 +66,8 @@ private slots:
         f.start();
         GameData::playerProfile->setDisplayName(QStringLiteral("Guest"));
         GameData::fbProfilePic = QImage();
-        m_box = new InfoScreen;
-        m_box->setPosition(640, 360);
-        f.stage()->addChild(m_box);
-        MenuMapLinks::infoScreen = [this] { return m_box; };
+        m_box = qobject_cast<InfoScreen*>(f.map()->infoScreen());
+        QVERIFY(m_box);
     }
     void cleanup() {
         GameData::fbIsLoggedIn = false;
@@ -76,6 +77,14 @@ private slots:
     }
 
     void tapsOpenAndClose() {
+        // Each showing of the map makes a new badge.
+        QPointer<ProfileBadge> first = f.g.root->notificationManager()->profileBadge();
+        QVERIFY(first);
+        f.ui()->hideUIMap(false);
+        f.advance(0.5);
+        f.flush();
+        QVERIFY(!first);
+        f.ui()->showUIMap();
         ProfileBubble* b = badge();
         QVERIFY(b);
         QCOMPARE(b->x(), ProfileBubble::BadgeX);
