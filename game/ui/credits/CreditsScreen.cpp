@@ -15,16 +15,13 @@
 #include "game/ui/menumap/ButtonsLayer.h"
 #include "game/utils/LoadingBar.h"
 #include "game/utils/Log.h"
-#include "game/utils/Pictures.h"
+#include "game/ui/popup/PopUpParts.h"
 
 #include <QDomElement>
 
 #include <cmath>
 
 namespace {
-kf::Texture shared(const QString& name) {
-    return Pictures::texture(Root::assets(), name);
-}
 
 // A number attribute; 0 when absent or not a finite number.
 double number(const QDomElement& element, const QString& name, bool* ok = nullptr) {
@@ -46,7 +43,7 @@ void CreditsScreen::registerPopUp() {
 }
 
 CreditsScreen::CreditsScreen() {
-    m_background = new kf::Image(shared(QStringLiteral("Credit_bg")));
+    m_background = new kf::Image(PopUpParts::texture(QStringLiteral("Credit_bg")));
     m_background->setSize(QSizeF(kf::Stage::Width, kf::Stage::Height));
     m_background->addEventListener(kf::TouchEvent::TOUCH, this, &CreditsScreen::onBackgroundTouch);
     _holder->addChild(m_background);
@@ -56,12 +53,12 @@ CreditsScreen::CreditsScreen() {
     m_list->setPosition(ListX, ListStartY);
     _holder->addChild(m_list);
 
-    m_bar = new LoadingBar(shared(QStringLiteral("LoadingBar")), shared(QStringLiteral("LoadingBar_Blue")));
+    m_bar = new LoadingBar(PopUpParts::texture(QStringLiteral("LoadingBar")), PopUpParts::texture(QStringLiteral("LoadingBar_Blue")));
     m_bar->setPosition((kf::Stage::Width - m_bar->width()) / 2, (kf::Stage::Height - m_bar->height()) / 2);
     m_bar->setTouchable(false);
     _holder->addChild(m_bar);
 
-    auto* overlay = new kf::Image(shared(QStringLiteral("BlueEffect")));
+    auto* overlay = new kf::Image(PopUpParts::texture(QStringLiteral("BlueEffect")));
     overlay->setTouchable(false);
     _holder->addChild(overlay);
 }

@@ -15,7 +15,6 @@
 #include "game/managers/PopUpManager.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/popup/PopUpParts.h"
-#include "game/utils/Pictures.h"
 
 namespace {
 constexpr double EntryWidth = 602;
@@ -31,7 +30,7 @@ FeedbackPopup::FeedbackPopup() {
     addBlackBG(200);
     _holder->setPosition(xPos, yPos);
 
-    auto* panel = new kf::Image(Pictures::texture(Root::assets(), QStringLiteral("login_popup/Bg")));
+    auto* panel = new kf::Image(PopUpParts::texture(QStringLiteral("login_popup/Bg")));
     panel->setPosition(-panel->size().width() / 2, -panel->size().height() / 2);
     _holder->addChild(panel);
     const double top = panel->y();

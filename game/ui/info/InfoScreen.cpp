@@ -30,7 +30,7 @@ InfoScreen::InfoScreen(QObject* parent) : kf::Sprite(parent) {
     m_panel->setAlpha(0);
     m_panel->setVisible(false);
     addChild(m_panel);
-    kf::Image* bg = Pictures::centred(Pictures::texture(Root::assets(), QStringLiteral("Popup_Bg")));
+    kf::Image* bg = Pictures::centred(PopUpParts::texture(QStringLiteral("Popup_Bg")));
     m_panel->addChild(bg);
     m_info = PopUpParts::text(InfoWidth, InfoHeight, QStringLiteral("-"), 24);
     m_info->setPosition(-InfoWidth / 2, -InfoHeight / 2);

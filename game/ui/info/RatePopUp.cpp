@@ -27,7 +27,7 @@ RatePopUp::RatePopUp() {
     _holder->setPosition(xPos, yPos);
     m_panel = new kf::Sprite;
     _holder->addChild(m_panel);
-    m_panel->addChild(Pictures::centred(Pictures::texture(Root::assets(), QStringLiteral("Popup_Bg"))));
+    m_panel->addChild(Pictures::centred(PopUpParts::texture(QStringLiteral("Popup_Bg"))));
     kf::TextField* text =
         PopUpParts::text(540, 110, QStringLiteral("Would you mind taking a moment to review our app ?"), 24);
     text->setPosition(-4 - 270, -40 - 55);

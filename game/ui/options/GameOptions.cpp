@@ -22,7 +22,6 @@
 #include "game/ui/options/SocialScreen.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/popup/PopUpParts.h"
-#include "game/utils/Pictures.h"
 
 namespace {
 void popIn(kf::DisplayObject* target) {
@@ -82,7 +81,7 @@ GameOptions::~GameOptions() {
 }
 
 kf::Button* GameOptions::addButton(const QString& name, const QString& texture, void (GameOptions::*onTap)()) {
-    auto* button = new kf::Button(Pictures::texture(Root::assets(), texture));
+    auto* button = new kf::Button(PopUpParts::texture(texture));
     button->setName(name);
     button->setPivot(button->width() / 2, button->height() / 2);
     button->setScale(0);

@@ -40,9 +40,13 @@ kf::TextField* PopUpParts::label(const QString& text, double size, bool bold, co
     return field;
 }
 
+kf::Texture PopUpParts::texture(const QString& name) {
+    return Pictures::texture(Root::assets(), name);
+}
+
 kf::Button* PopUpParts::button(const QString& texture, const QPointF& centre, const QString& caption,
                                double captionSize) {
-    auto* button = new kf::Button(Pictures::texture(Root::assets(), texture));
+    auto* button = new kf::Button(PopUpParts::texture(texture));
     button->setPivot(button->width() / 2, button->height() / 2);
     button->setPosition(centre.x(), centre.y());
     if (!caption.isEmpty()) {

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "engine/display/Texture.h"
+
 namespace kf {
 class Button;
 class DisplayObject;
@@ -31,6 +33,8 @@ public:
     // wrapped line never starts with the mark alone.
     static QString keepMarks(const QString& text);
 
+    // A texture of the shared store (none when missing).
+    static kf::Texture texture(const QString& name);
     // A button with the texture of the shared store (none when missing), its pivot at its centre,
     // standing at `centre`; with a caption in the ink colour when one is given.
     static kf::Button* button(const QString& texture, const QPointF& centre, const QString& caption = {},

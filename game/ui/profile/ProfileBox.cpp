@@ -18,7 +18,6 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/popup/PopUpParts.h"
 #include "game/utils/Log.h"
-#include "game/utils/Pictures.h"
 
 namespace {
 // The layout of the panel, in its own space (the background's top-left corner at the origin). The
@@ -34,12 +33,9 @@ constexpr double BarHeight = 26;
 constexpr double SocialScale = 0.8;
 constexpr double CaptionShift = 25;
 
-kf::Texture texture(const QString& name) {
-    return Pictures::texture(Root::assets(), name);
-}
 
 kf::Image* picture(kf::Sprite* parent, const QString& name, double x, double y) {
-    auto* image = new kf::Image(texture(name));
+    auto* image = new kf::Image(PopUpParts::texture(name));
     image->setPosition(x, y);
     image->setTouchable(false);
     parent->addChild(image);
@@ -92,7 +88,7 @@ ProfileBox::ProfileBox(QObject* parent) : kf::Sprite(parent) {
         y += RowStep;
     }
     addField({}, QRectF(0, y + 8, LabelEnd, RowStep + 10), QStringLiteral("ACHIEVEMENTS"), 20, Qt::AlignRight);
-    m_achievements = new kf::Button(texture(QStringLiteral("profile/Achievement")));
+    m_achievements = new kf::Button(PopUpParts::texture(QStringLiteral("profile/Achievement")));
     m_achievements->setPosition(ValueX, y + 6);
     PopUpParts::onTap(m_achievements, [this] { onAchievements(); });
     addChild(m_achievements);
@@ -112,7 +108,7 @@ ProfileBox::ProfileBox(QObject* parent) : kf::Sprite(parent) {
         number->setWordWrap(false);
     }
 
-    m_social = new kf::Button(texture(QStringLiteral("Fb_Login")), QStringLiteral("LOGIN"));
+    m_social = new kf::Button(PopUpParts::texture(QStringLiteral("Fb_Login")), QStringLiteral("LOGIN"));
     kf::TextField* caption = m_social->textField();
     caption->setFontName(Constants::TEXT_FONT);
     caption->setFontSize(25);

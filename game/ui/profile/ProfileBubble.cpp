@@ -35,9 +35,6 @@ constexpr double CatcherSeconds = 0.2;
 constexpr double CatcherDelay = 0.2;
 const QPointF PanelPlace{-14, ProfileBox::PlaceY};
 
-kf::Texture texture(const QString& name) {
-    return Pictures::texture(Root::assets(), name);
-}
 
 SocialInterface* social() {
     return Root::root() ? Root::root()->socialInterface() : nullptr;
@@ -67,7 +64,7 @@ ProfileBubble::ProfileBubble(QObject* parent) : ProfileBadge(parent) {
     m_strip = new kf::Sprite;
     m_strip->setPosition(StripClosedX, StripY);
     m_window->addChild(m_strip);
-    auto* stripBg = new kf::Image(texture(QStringLiteral("profile/ProfileName_bg")));
+    auto* stripBg = new kf::Image(PopUpParts::texture(QStringLiteral("profile/ProfileName_bg")));
     stripBg->setTouchable(false);
     m_strip->addChild(stripBg);
     m_name = new kf::TextInput(240, 50);
@@ -79,11 +76,11 @@ ProfileBubble::ProfileBubble(QObject* parent) : ProfileBadge(parent) {
     m_name->setText(UserProfile::DEFAULT_DISPLAY_NAME);
     m_name->setPosition(40, 10);
     m_strip->addChild(m_name);
-    kf::Image* edit = Pictures::centred(texture(QStringLiteral("profile/Edit_btn")));
+    kf::Image* edit = Pictures::centred(PopUpParts::texture(QStringLiteral("profile/Edit_btn")));
     edit->setPosition(stripBg->size().width() - 30, 26);
     m_strip->addChild(edit);
 
-    m_base = new kf::Button(texture(QStringLiteral("profile/ProfilePic_bg")));
+    m_base = new kf::Button(PopUpParts::texture(QStringLiteral("profile/ProfilePic_bg")));
     PopUpParts::onTap(m_base, [this] { togglePicture(); });
     addChild(m_base);
 
@@ -137,7 +134,7 @@ void ProfileBubble::removePictures() {
 }
 
 void ProfileBubble::addGuestPicture() {
-    m_guest = new kf::Button(texture(QStringLiteral("floating notification/DefaultProfilePic")));
+    m_guest = new kf::Button(PopUpParts::texture(QStringLiteral("floating notification/DefaultProfilePic")));
     m_guest->setPosition((m_base->width() - m_guest->width()) / 2, (m_base->height() - m_guest->height()) / 2);
     PopUpParts::onTap(m_guest, [this] { togglePicture(); });
     addChildAt(m_guest, getChildIndex(m_base) + 1);

@@ -17,9 +17,6 @@ constexpr double IconY = 92;
 constexpr double SwitchLift = 42;
 constexpr double TitleHeight = 34;
 
-kf::Texture texture(const QString& name) {
-    return Pictures::texture(Root::assets(), name);
-}
 } // namespace
 
 ControlIcon::ControlIcon(const QString& kind, QObject* parent) : kf::Sprite(parent), m_kind(kind) {
@@ -32,7 +29,7 @@ ControlIcon::ControlIcon(const QString& kind, QObject* parent) : kf::Sprite(pare
         picture = QStringLiteral("Settings/Shooting_Icon");
         caption = QStringLiteral("SHOOT");
     }
-    kf::Image* image = Pictures::centred(texture(picture));
+    kf::Image* image = Pictures::centred(PopUpParts::texture(picture));
     addChild(image);
     m_caption = PopUpParts::label(caption, 15);
     m_caption->setPosition(-m_caption->width() / 2, image->height() / 2 + 2);
@@ -43,8 +40,8 @@ ControlIcon::ControlIcon(const QString& kind, QObject* parent) : kf::Sprite(pare
 ControlsButton::ControlsButton(const QString& btnType, QObject* parent)
     : kf::Sprite(parent), m_type(btnType == DOUBLE_TAP_CONTROL ? DOUBLE_TAP_CONTROL : SINGLE_TAP_CONTROL) {
     const bool single = m_type == SINGLE_TAP_CONTROL;
-    m_normal = new kf::Image(texture(QStringLiteral("Settings/Normal_btn")));
-    m_pressed = new kf::Image(texture(QStringLiteral("Settings/Pressed_btn")));
+    m_normal = new kf::Image(PopUpParts::texture(QStringLiteral("Settings/Normal_btn")));
+    m_pressed = new kf::Image(PopUpParts::texture(QStringLiteral("Settings/Pressed_btn")));
     m_pressed->setY(PressedDrop);
     addChild(m_normal);
     addChild(m_pressed);
@@ -62,8 +59,8 @@ ControlsButton::ControlsButton(const QString& btnType, QObject* parent)
     addChild(m_navIcon);
     addChild(m_shootIcon);
 
-    m_switch = new kf::ToggleSwitch(texture(QStringLiteral("Settings/SlideBar")),
-                                    texture(QStringLiteral("Settings/Slide_btn")));
+    m_switch = new kf::ToggleSwitch(PopUpParts::texture(QStringLiteral("Settings/SlideBar")),
+                                    PopUpParts::texture(QStringLiteral("Settings/Slide_btn")));
     m_switch->setPosition((width - m_switch->track()->size().width()) / 2,
                           height - SwitchLift - m_switch->track()->size().height() / 2);
     addChild(m_switch);

@@ -16,7 +16,6 @@
 #include "game/ui/popup/PopUpParts.h"
 #include "game/ui/settings/ControlsButton.h"
 #include "game/utils/Log.h"
-#include "game/utils/Pictures.h"
 
 namespace {
 constexpr double SwitchY = -130;
@@ -28,9 +27,6 @@ QString flagText(bool on) {
     return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-kf::Texture texture(const QString& name) {
-    return Pictures::texture(Root::assets(), name);
-}
 } // namespace
 
 void SettingsPopUp::registerPopUp() {
@@ -42,7 +38,7 @@ SettingsPopUp::SettingsPopUp() {
     _blackBG->addEventListener(kf::TouchEvent::TOUCH, this, &SettingsPopUp::onBackdropTouch);
     _holder->setPosition(xPos, yPos);
 
-    auto* panel = new kf::Image(texture(QStringLiteral("login_popup/Bg")));
+    auto* panel = new kf::Image(PopUpParts::texture(QStringLiteral("login_popup/Bg")));
     panel->setPosition(-panel->size().width() / 2, -panel->size().height() / 2);
     _holder->addChild(panel);
 
@@ -114,8 +110,8 @@ void SettingsPopUp::onBackdropTouch(kf::TouchEvent& event) {
 }
 
 void SettingsPopUp::drawSwitches() {
-    m_sound->setUpState(texture(m_soundOn ? QStringLiteral("Settings/Sound_btn") : QStringLiteral("Settings/Sound_btn_02")));
-    m_music->setUpState(texture(m_musicOn ? QStringLiteral("Settings/Music_btn") : QStringLiteral("Settings/Music_btn_02")));
+    m_sound->setUpState(PopUpParts::texture(m_soundOn ? QStringLiteral("Settings/Sound_btn") : QStringLiteral("Settings/Sound_btn_02")));
+    m_music->setUpState(PopUpParts::texture(m_musicOn ? QStringLiteral("Settings/Music_btn") : QStringLiteral("Settings/Music_btn_02")));
 }
 
 void SettingsPopUp::onSound() {
