@@ -90,8 +90,3 @@ bool PopUpParts::clientConnected() {
     const kf::ServerClient* client = Root::sfx();
     return client && client->isConnected();
 }
-
-bool PopUpParts::udpReady() {
-    const kf::ServerClient* client = Root::sfx();
-    return client && client->isUdpReady();
-}

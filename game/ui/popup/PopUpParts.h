@@ -44,10 +44,8 @@ public:
     // Whether the event holds a touch that began on `target` and ends now.
     static bool endsOn(const kf::TouchEvent& event, const kf::DisplayObject* target);
 
-    // Whether the multiplayer client is connected (Root::clientConnected when set), and whether its
-    // UDP channel is ready.
+    // Whether the multiplayer client is connected (Root::clientConnected when set).
     static bool clientConnected();
-    static bool udpReady();
 
     // A named backend event through the root's analytics manager (nothing without one).
     static void logEvent(const QString& eventID, const QVariantMap& data = {});
