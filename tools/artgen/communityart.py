@@ -14,7 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from resultart import (INK, WARN, PAPER, PAPER_LIGHT, OLIVE, OLIVE_L, OLIVE_D, SAND, SAND_L, SAND_D,  # noqa: E402
                        STEEL, STEEL_D, BRICK, BRICK_D, GOLD, GOLD_D, wobble, rounded, circle_pts, star_pts,
-                       shadow, shape, line, sketch_top, hatch, svg, panel, pen, coin, chips, profile_pic,
+                       shadow, shape, line, sketch_top, hatch, svg, panel, pen, profile_pic,
                        share_glyph, write)
 
 SILVER, SILVER_D = "#C9D1D8", "#8E9CA8"
@@ -569,8 +569,7 @@ def main():
     write(f"{pr}/BG.svg", profile_bg(420, 616, 44))
     write(f"{pr}/RankName_bg.svg", plate(320, 58, BRICK, BRICK_D))
     write(f"{pr}/star.svg", big_star(60))
-    write(f"{pr}/Coin.svg", coin(44))
-    write(f"{pr}/Chips.svg", chips(44))
+    # profile/Coin and profile/Chips, shared with the garage, come from the garage's art.
     write(f"{pr}/Achievement.svg", trophy_button(54))
     write(f"{pr}/TotalMatchBar.svg", bar(276, 26, PAPER_LIGHT, SAND_D, True))
     write(f"{pr}/Lost_RedBar.svg", bar(276, 26, BRICK, BRICK_D))
