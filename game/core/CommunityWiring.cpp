@@ -6,6 +6,7 @@
 #include "game/ui/credits/CreditsScreen.h"
 #include "game/ui/info/FeedbackPopup.h"
 #include "game/ui/info/InfoScreen.h"
+#include "game/ui/lb/LeaderBoard.h"
 #include "game/ui/info/RatePopUp.h"
 #include "game/ui/options/GameOptions.h"
 #include "game/ui/options/SocialScreen.h"
@@ -16,6 +17,7 @@ void CommunityWiring::install(const kf::ServiceSettings& services) {
     SettingsPopUp::registerPopUp();
     CreditsScreen::registerPopUp();
     SocialScreen::registerPopUp();
+    LeaderBoard::registerPopUp();
     RatePopUp::registerPopUp();
     FeedbackPopup::registerPopUp();
     ProfileBubble::install();

@@ -577,7 +577,7 @@ def main():
 
     lb = pc + "/Leaderboard"
     write(f"{lb}/DropdownSelection_btn.svg", dropdown_button(230, 54))
-    write(f"{lb}/DropdownSelection_Bg_01.svg", callout(240, 130))
+    write(f"{lb}/DropdownSelection_Bg_01.svg", callout(240, 112))
     write(f"{lb}/ListBox_01.svg", list_box(700, 74, False))
     write(f"{lb}/ListBox_02.svg", list_box(700, 74, True))
     write(f"{lb}/GoldMedal.svg", medal(56, GOLD, GOLD_D, BRICK))
