@@ -7,8 +7,8 @@
 #include "game/ui/popup/PopUpParts.h"
 
 CreditPic::CreditPic(const kf::Texture& imgTexture, const QPointF& imgPoint, const QString& designation,
-                     const QPointF& desPoint, const QString&, const QString& personName, const QPointF& namePos,
-                     const QString&, QObject* parent)
+                     const QPointF& desPoint, const QString&, const QString& personName,
+                     const QPointF& namePos, const QString&, QObject* parent)
     : kf::Sprite(parent), m_heading(designation.isEmpty()) {
     m_picture = new kf::Image(imgTexture);
     m_picture->setPosition(imgPoint.x(), imgPoint.y());

@@ -29,8 +29,8 @@ public:
     static constexpr double NameWidth = 250;
 
     CreditPic(const kf::Texture& imgTexture, const QPointF& imgPoint, const QString& designation,
-              const QPointF& desPoint, const QString& desAlign, const QString& personName, const QPointF& namePos,
-              const QString& nameAlign, QObject* parent = nullptr);
+              const QPointF& desPoint, const QString& desAlign, const QString& personName,
+              const QPointF& namePos, const QString& nameAlign, QObject* parent = nullptr);
 
     void checkPos();
     bool isBright() const { return m_bright; }

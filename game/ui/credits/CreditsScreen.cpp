@@ -9,13 +9,13 @@
 #include "game/core/Root.h"
 #include "game/data/PopUps.h"
 #include "game/managers/PopUpManager.h"
-#include "game/ui/credits/CreditPic.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/credits/CreditPic.h"
 #include "game/ui/menumap/ButtonsLayer.h"
+#include "game/ui/popup/PopUpParts.h"
 #include "game/utils/LoadingBar.h"
 #include "game/utils/Log.h"
-#include "game/ui/popup/PopUpParts.h"
 
 #include <QDomElement>
 
@@ -53,7 +53,8 @@ CreditsScreen::CreditsScreen() {
     m_list->setPosition(ListX, ListStartY);
     _holder->addChild(m_list);
 
-    m_bar = new LoadingBar(PopUpParts::texture(QStringLiteral("LoadingBar")), PopUpParts::texture(QStringLiteral("LoadingBar_Blue")));
+    m_bar = new LoadingBar(PopUpParts::texture(QStringLiteral("LoadingBar")),
+                           PopUpParts::texture(QStringLiteral("LoadingBar_Blue")));
     m_bar->setPosition((kf::Stage::Width - m_bar->width()) / 2, (kf::Stage::Height - m_bar->height()) / 2);
     m_bar->setTouchable(false);
     _holder->addChild(m_bar);
@@ -114,14 +115,16 @@ void CreditsScreen::buildEntries() {
         const QDomElement role = credit.firstChildElement(QStringLiteral("designation"));
         const QDomElement name = credit.firstChildElement(QStringLiteral("name"));
         const QDomElement pic = credit.firstChildElement(QStringLiteral("pic"));
-        const kf::Texture texture = m_store ? m_store->getTexture(pic.attribute(QStringLiteral("value"))) : kf::Texture();
+        const kf::Texture texture =
+            m_store ? m_store->getTexture(pic.attribute(QStringLiteral("value"))) : kf::Texture();
         if (pic.isNull() || name.isNull() || texture.isNull()) {
             log(this, "Null handled");
             continue;
         }
-        auto* entry = new CreditPic(texture, place(pic), role.attribute(QStringLiteral("value")), place(role),
-                                    role.attribute(QStringLiteral("align")), name.attribute(QStringLiteral("value")),
-                                    place(name), name.attribute(QStringLiteral("align")));
+        auto* entry =
+            new CreditPic(texture, place(pic), role.attribute(QStringLiteral("value")), place(role),
+                          role.attribute(QStringLiteral("align")), name.attribute(QStringLiteral("value")),
+                          place(name), name.attribute(QStringLiteral("align")));
         const QPointF at = place(credit);
         entry->setPosition(at.x(), at.y());
         m_list->addChild(entry);

@@ -28,7 +28,10 @@ constexpr double TankScale = 0.6;
 constexpr double TeaseRotation = -2.0 * M_PI / 180.0;
 
 QString statistics(const SharableImage::Side& side) {
-    return QStringLiteral("COINS : %1\nKILLS : %2\nDEATHS : %3").arg(side.coins).arg(side.kills).arg(side.deaths);
+    return QStringLiteral("COINS : %1\nKILLS : %2\nDEATHS : %3")
+        .arg(side.coins)
+        .arg(side.kills)
+        .arg(side.deaths);
 }
 
 void addPicture(kf::Sprite* root, const QImage& image, double x, double y, double scale = 1) {
@@ -159,11 +162,13 @@ void SharableImage::loadImage(quint32 picNum, const QString& gameOverTeaseMsg) {
     for (int i = 0; i < m_queued.size(); ++i)
         m_loader->add(m_queued[i], m_sources[i], kf::RemoteLoader::Kind::Image);
 
-    PopUpManager::initPopUp(PopUps::ASSETS_LOADING_POPUP, {{QStringLiteral("type"), AssetsLoadingPopUp::BASIC_LOADER}});
+    PopUpManager::initPopUp(PopUps::ASSETS_LOADING_POPUP,
+                            {{QStringLiteral("type"), AssetsLoadingPopUp::BASIC_LOADER}});
     PopUpManager::showPopUp(PopUps::ASSETS_LOADING_POPUP);
     connect(m_loader, &kf::RemoteLoader::progressChanged, this, [](double ratio) {
         log("SharableImage", QStringLiteral("progress: %1").arg(ratio));
-        if (auto* overlay = qobject_cast<AssetsLoadingPopUp*>(PopUpManager::popUp(PopUps::ASSETS_LOADING_POPUP)))
+        if (auto* overlay =
+                qobject_cast<AssetsLoadingPopUp*>(PopUpManager::popUp(PopUps::ASSETS_LOADING_POPUP)))
             overlay->setProgress(ratio);
     });
     connect(m_loader, &kf::RemoteLoader::itemFailed, this,

@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-
 // The picture of a finished networked match that a player keeps: the result's comic picture over
 // a background with a speech bubble, both tanks, both players' names and statistics with the
 // winner on the left, and the tease line in the bubble, drawn off screen into an opaque bitmap and
@@ -38,7 +37,8 @@ public:
         quint32 deaths = 0;
     };
     static constexpr quint32 VEHICLE_PICTURES = 5;
-    static inline const QString DEFAULT_TEASE = QStringLiteral("My 97 year old granny drives better than that.");
+    static inline const QString DEFAULT_TEASE =
+        QStringLiteral("My 97 year old granny drives better than that.");
     static inline const QString FILE_NAME = QStringLiteral("WinScreen.png");
 
     // The folder of the result pictures (an address or a local path ending with "/"): the result's
@@ -73,8 +73,9 @@ public:
     static QString vehiclePicture(quint32 tank);
 
     // The composition: the parts as the composition table places them, over white.
-    static QImage compose(const QImage& background, const QImage& comic, const QImage& bubble, const QImage& tank1,
-                          const QImage& tank2, const Side& winner, const Side& loser, const QString& teaseLine);
+    static QImage compose(const QImage& background, const QImage& comic, const QImage& bubble,
+                          const QImage& tank1, const QImage& tank2, const Side& winner, const Side& loser,
+                          const QString& teaseLine);
 
 private:
     void onCompleted();

@@ -39,7 +39,8 @@ FeedbackPopup::FeedbackPopup() {
     PopUpParts::onTap(m_close, [this] { hide(); });
     _holder->addChild(m_close);
 
-    kf::TextField* heading = PopUpParts::text(EntryWidth, 40, QStringLiteral("Please give us your feedback"), 22);
+    kf::TextField* heading =
+        PopUpParts::text(EntryWidth, 40, QStringLiteral("Please give us your feedback"), 22);
     heading->setPosition(-EntryWidth / 2, top + 26);
     _holder->addChild(heading);
 

@@ -37,8 +37,10 @@ InfoScreen::InfoScreen(QObject* parent) : kf::Sprite(parent) {
     m_panel->addChild(m_info);
     m_yes = PopUpParts::button(QStringLiteral("PlayWithMe_btn"), {-110, 50}, QStringLiteral("PROCEED"), 18);
     m_no = PopUpParts::button(QStringLiteral("PlayWithMe_btn"), {110, 50}, QStringLiteral("CANCEL"), 18);
-    m_yes->addEventListener(kf::Button::TRIGGERED, [this](kf::Event& e) { onButton(e, true); }, this);
-    m_no->addEventListener(kf::Button::TRIGGERED, [this](kf::Event& e) { onButton(e, false); }, this);
+    m_yes->addEventListener(
+        kf::Button::TRIGGERED, [this](kf::Event& e) { onButton(e, true); }, this);
+    m_no->addEventListener(
+        kf::Button::TRIGGERED, [this](kf::Event& e) { onButton(e, false); }, this);
     m_panel->addChild(m_yes);
     m_panel->addChild(m_no);
     setTouchable(false);
@@ -99,10 +101,15 @@ void InfoScreen::hide() {
     // The backdrop takes the taps that follow until it has gone, so that none reaches the map.
     juggler.removeTweens(m_backdrop);
     juggler.removeTweens(m_panel);
-    juggler.tween(m_panel, HideSeconds, this)->animate("alpha", 0)->onComplete([this] { m_panel->setVisible(false); });
-    juggler.tween(m_backdrop, HideSeconds, this)->delay(BackdropHideDelay)->animate("alpha", 0)->onComplete([this] {
-        m_backdrop->setVisible(false);
-        setTouchable(false);
-        setVisible(false);
+    juggler.tween(m_panel, HideSeconds, this)->animate("alpha", 0)->onComplete([this] {
+        m_panel->setVisible(false);
     });
+    juggler.tween(m_backdrop, HideSeconds, this)
+        ->delay(BackdropHideDelay)
+        ->animate("alpha", 0)
+        ->onComplete([this] {
+            m_backdrop->setVisible(false);
+            setTouchable(false);
+            setVisible(false);
+        });
 }

@@ -20,9 +20,9 @@ class TextField;
 // A tap on a button calls that button's handler with the tap event and does nothing else; the
 // handler ends with hide() when the box is to go. The first tap on either button takes both
 // handlers away before the tapped one runs, so a handler runs once however fast it is tapped, and
-// a handler of an earlier confirmation never runs again; the next setting up gives new ones. The backdrop takes taps
-// and does nothing with them, also while the box hides, so that no tap of a quick series reaches the
-// map below; once hidden the box takes no touches.
+// a handler of an earlier confirmation never runs again; the next setting up gives new ones. The backdrop
+// takes taps and does nothing with them, also while the box hides, so that no tap of a quick series reaches
+// the map below; once hidden the box takes no touches.
 class InfoScreen : public kf::Sprite {
     Q_OBJECT
 public:

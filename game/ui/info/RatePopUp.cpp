@@ -32,7 +32,8 @@ RatePopUp::RatePopUp() {
         PopUpParts::text(540, 110, QStringLiteral("Would you mind taking a moment to review our app ?"), 24);
     text->setPosition(-4 - 270, -40 - 55);
     m_panel->addChild(text);
-    m_notNow = PopUpParts::button(QStringLiteral("PlayWithMe_btn"), {-140, 55}, QStringLiteral("NOT NOW !!"), 20);
+    m_notNow =
+        PopUpParts::button(QStringLiteral("PlayWithMe_btn"), {-140, 55}, QStringLiteral("NOT NOW !!"), 20);
     m_review = PopUpParts::button(QStringLiteral("PlayWithMe_btn"), {137, 55}, QStringLiteral("REVIEW"), 20);
     PopUpParts::onTap(m_notNow, [this] { hide(); });
     PopUpParts::onTap(m_review, [this] { onReview(); });

@@ -32,7 +32,6 @@ constexpr double BackdropOutDelay = 0.2;
 constexpr double BackdropOutSeconds = 0.3;
 constexpr double PickerEntryHeight = 44;
 
-
 } // namespace
 
 void LeaderBoard::registerPopUp() {
@@ -67,9 +66,10 @@ LeaderBoard::LeaderBoard() {
     caption->setPosition(left + 64, top + 70);
     m_panel->addChild(caption);
 
-    m_picker = new kf::PickerList(PopUpParts::texture(QStringLiteral("Leaderboard/DropdownSelection_btn")), 220,
-                                  PickerEntryHeight * ENTRIES.size());
-    auto* calloutBg = new kf::Image(PopUpParts::texture(QStringLiteral("Leaderboard/DropdownSelection_Bg_01")));
+    m_picker = new kf::PickerList(PopUpParts::texture(QStringLiteral("Leaderboard/DropdownSelection_btn")),
+                                  220, PickerEntryHeight * ENTRIES.size());
+    auto* calloutBg =
+        new kf::Image(PopUpParts::texture(QStringLiteral("Leaderboard/DropdownSelection_Bg_01")));
     calloutBg->setAlpha(0.8);
     m_picker->setBackground(calloutBg);
     m_picker->setListPosition(10, 14);
@@ -117,8 +117,9 @@ void LeaderBoard::makeList() {
         const QVariantMap row = item.toMap();
         auto* box = new PlayerBox;
         const QString id = row.value(QStringLiteral("socialId")).toString();
-        box->setData(id, row.value(QStringLiteral("displayName")).toString(), row.value(QStringLiteral("rank")).toUInt(),
-                     id, row.value(QStringLiteral("score")).toUInt());
+        box->setData(id, row.value(QStringLiteral("displayName")).toString(),
+                     row.value(QStringLiteral("rank")).toUInt(), id,
+                     row.value(QStringLiteral("score")).toUInt());
         return box;
     });
     m_list->setPosition(-ListWidth / 2, -ListHeight / 2 + 46);
@@ -143,7 +144,10 @@ void LeaderBoard::show() {
     juggler.removeTweens(m_panel);
     m_panel->setY(m_panelY - PanelDrop);
     m_panel->setAlpha(0);
-    juggler.tween(m_panel, PanelSeconds, this)->delay(PanelDelay)->animate("y", m_panelY)->animate("alpha", 1);
+    juggler.tween(m_panel, PanelSeconds, this)
+        ->delay(PanelDelay)
+        ->animate("y", m_panelY)
+        ->animate("alpha", 1);
     if (!m_listening) {
         m_listening = true;
         if (kf::ServerClient* client = Root::sfx())
@@ -167,7 +171,8 @@ void LeaderBoard::select(int index) {
     m_selected = index;
     m_picker->button()->setText(ENTRIES[index]);
     GATracker::trackButtonTaps(GATracker::CAT_LB_FILTER_BTN, GATracker::EVENT_BTN_TAP,
-                               index == 0 ? QStringLiteral("MATCHES_WON_BTN") : QStringLiteral("TOTAL_KILLS_BTN"));
+                               index == 0 ? QStringLiteral("MATCHES_WON_BTN")
+                                          : QStringLiteral("TOTAL_KILLS_BTN"));
     DBManager::getLeaderBoard(order());
 }
 

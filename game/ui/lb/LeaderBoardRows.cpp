@@ -35,7 +35,8 @@ QVector<LeaderBoardRows::Row> LeaderBoardRows::read(const kf::proto::DataObject&
             continue;
         }
         Row row;
-        row.socialId = element.getUtf(QStringLiteral("social_id")).trimmed().left(ServerValues::MAX_SOCIAL_ID_LENGTH);
+        row.socialId =
+            element.getUtf(QStringLiteral("social_id")).trimmed().left(ServerValues::MAX_SOCIAL_ID_LENGTH);
         row.displayName = ServerValues::plainName(element.getUtf(QStringLiteral("display_name")));
         row.rank = quint32(i + 1);
         row.score = *points;

@@ -67,7 +67,8 @@ void PlayerBox::setData(const QString& playerID, const QString& playerName, quin
                         const QString& fbProfileIDForPic, quint32 points) {
     const UserProfile* profile = GameData::playerProfile.get();
     m_own = profile && !playerID.isEmpty() && playerID == profile->socialID();
-    m_background->setTexture(PopUpParts::texture(m_own ? QStringLiteral("Leaderboard/ListBox_02") : QStringLiteral("Leaderboard/ListBox_01")));
+    m_background->setTexture(PopUpParts::texture(m_own ? QStringLiteral("Leaderboard/ListBox_02")
+                                                       : QStringLiteral("Leaderboard/ListBox_01")));
     m_background->readjustSize();
     const double height = m_background->size().height();
 
@@ -77,7 +78,8 @@ void PlayerBox::setData(const QString& playerID, const QString& playerName, quin
         m_medal->setTexture(PopUpParts::texture(medal));
         m_medal->readjustSize();
         const double drop = rank > 3 ? PlainMedalDrop : 0;
-        m_medal->setPosition(MedalX - m_medal->size().width() / 2, (height - m_medal->size().height()) / 2 + drop - 4);
+        m_medal->setPosition(MedalX - m_medal->size().width() / 2,
+                             (height - m_medal->size().height()) / 2 + drop - 4);
     }
     m_rank->setText(QString::number(rank));
     m_rank->setPosition(MedalX - 25, (height - 36) / 2 + (rank > 3 ? PlainMedalDrop / 2 : 4));

@@ -17,10 +17,10 @@
 #include "game/managers/PopUpManager.h"
 #include "game/managers/SoundsManager.h"
 #include "game/ui/GameUI.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/menumap/ButtonsLayer.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/options/SocialScreen.h"
-#include "game/ui/UIManager.h"
 #include "game/ui/popup/PopUpParts.h"
 
 namespace {
@@ -58,19 +58,23 @@ void GameOptions::install() {
 
 GameOptions::GameOptions(ButtonsLayer* layer) : OptionsFan(layer), m_layer(layer) {
     m_option = addButton(OPTION_BTN, QStringLiteral("OptionNShare_btn/Option_btn"), &GameOptions::onOption);
-    m_settings = addButton(SETTINGS_BTN, QStringLiteral("OptionNShare_btn/Setting_btn"), &GameOptions::onSettings);
-    m_leaderboard =
-        addButton(LEADERBOARD_BTN, QStringLiteral("OptionNShare_btn/Achievement_btn"), &GameOptions::onLeaderboard);
-    m_credits = addButton(CREDITS_BTN, QStringLiteral("OptionNShare_btn/Credit_btn"), &GameOptions::onCredits);
+    m_settings =
+        addButton(SETTINGS_BTN, QStringLiteral("OptionNShare_btn/Setting_btn"), &GameOptions::onSettings);
+    m_leaderboard = addButton(LEADERBOARD_BTN, QStringLiteral("OptionNShare_btn/Achievement_btn"),
+                              &GameOptions::onLeaderboard);
+    m_credits =
+        addButton(CREDITS_BTN, QStringLiteral("OptionNShare_btn/Credit_btn"), &GameOptions::onCredits);
     m_share = addButton(SHARE_BTN, QStringLiteral("OptionNShare_btn/Share_btn"), &GameOptions::onShare);
-    m_invite = addButton(INVITE_BTN, QStringLiteral("OptionNShare_btn/InviteFriends_btn"), &GameOptions::onInvite);
+    m_invite =
+        addButton(INVITE_BTN, QStringLiteral("OptionNShare_btn/InviteFriends_btn"), &GameOptions::onInvite);
     m_share->setPosition(SHARE_START.x(), SHARE_START.y());
     const Spots& menu = spots().value(UIStates::MENU_SECTION_STATE);
     m_option->setPosition(menu.option.x(), menu.option.y());
     m_invite->setPosition(menu.invite.x(), menu.invite.y());
 
     m_fan = new kf::Timeline(this);
-    m_fan->appendStaggered({kf::Pop::makeIn(m_credits, FanTweenSeconds), kf::Pop::makeIn(m_leaderboard, FanTweenSeconds),
+    m_fan->appendStaggered({kf::Pop::makeIn(m_credits, FanTweenSeconds),
+                            kf::Pop::makeIn(m_leaderboard, FanTweenSeconds),
                             kf::Pop::makeIn(m_settings, FanTweenSeconds)},
                            FanInterval);
     kf::Juggler::main().add(m_fan, this);
@@ -80,17 +84,21 @@ GameOptions::~GameOptions() {
     kf::Juggler::main().remove(m_fan);
 }
 
-kf::Button* GameOptions::addButton(const QString& name, const QString& texture, void (GameOptions::*onTap)()) {
+kf::Button* GameOptions::addButton(const QString& name, const QString& texture,
+                                   void (GameOptions::*onTap)()) {
     auto* button = new kf::Button(PopUpParts::texture(texture));
     button->setName(name);
     button->setPivot(button->width() / 2, button->height() / 2);
     button->setScale(0);
     button->setAlpha(0);
     button->setVisible(false);
-    button->addEventListener(kf::Button::TRIGGERED, [this, onTap](kf::Event&) {
-        SoundsManager::playFx(GameSound::SFX_BUTTON_CLICK);
-        (this->*onTap)();
-    }, this);
+    button->addEventListener(
+        kf::Button::TRIGGERED,
+        [this, onTap](kf::Event&) {
+            SoundsManager::playFx(GameSound::SFX_BUTTON_CLICK);
+            (this->*onTap)();
+        },
+        this);
     if (m_layer)
         m_layer->addChild(button);
     return button;
@@ -154,8 +162,9 @@ void GameOptions::place(const QString& sectionName) {
             m_share->setPosition(it->share.x(), it->share.y());
     }
     const QPointF at(m_option->x(), m_option->y());
-    for (auto [button, offset] : {std::pair{m_settings, SETTINGS_OFFSET}, std::pair{m_leaderboard, LEADERBOARD_OFFSET},
-                                  std::pair{m_credits, CREDITS_OFFSET}})
+    for (auto [button, offset] :
+         {std::pair{m_settings, SETTINGS_OFFSET}, std::pair{m_leaderboard, LEADERBOARD_OFFSET},
+          std::pair{m_credits, CREDITS_OFFSET}})
         button->setPosition(at.x() + offset.x(), at.y() + offset.y());
     show();
 }

@@ -48,10 +48,12 @@ SocialScreen::SocialScreen() {
         return button;
     };
     m_tweet = add(QStringLiteral("OptionNShare_btn/Twitter_btn"), TweetX, &SocialScreen::onTweet);
-    m_generic = add(QStringLiteral("OptionNShare_btn/Share_btn"), GenericShareX, &SocialScreen::onGenericShare);
+    m_generic =
+        add(QStringLiteral("OptionNShare_btn/Share_btn"), GenericShareX, &SocialScreen::onGenericShare);
     m_dialog = add(QStringLiteral("OptionNShare_btn/Fb_btn"), ShareDialogX, &SocialScreen::onShareDialog);
     m_invite = add(QStringLiteral("OptionNShare_btn/InviteFriends_btn"), InviteX, &SocialScreen::onInvite);
-    m_moreGames = add(QStringLiteral("OptionNShare_btn/MoreGames_btn"), MoreGamesX, &SocialScreen::onMoreGames);
+    m_moreGames =
+        add(QStringLiteral("OptionNShare_btn/MoreGames_btn"), MoreGamesX, &SocialScreen::onMoreGames);
 }
 
 void SocialScreen::onBackdropTouch(kf::TouchEvent& event) {
@@ -76,7 +78,8 @@ void SocialScreen::inviteFriends() {
     if (!s)
         return;
     if (GameData::fbIsLoggedIn) {
-        GATracker::trackButtonTaps(GATracker::CAT_LOBBY_SECTION, GATracker::EVENT_BTN_TAP, QStringLiteral("FB_INVITE_BTN"));
+        GATracker::trackButtonTaps(GATracker::CAT_LOBBY_SECTION, GATracker::EVENT_BTN_TAP,
+                                   QStringLiteral("FB_INVITE_BTN"));
         s->sendAppRequestToFriends();
     } else {
         s->loginWithFB();

@@ -1,9 +1,9 @@
 #include "game/ui/popup/PopUpParts.h"
 
 #include "engine/display/Button.h"
-#include "engine/net/ServerClient.h"
 #include "engine/display/TextField.h"
 #include "engine/display/TouchEvent.h"
+#include "engine/net/ServerClient.h"
 #include "game/core/Root.h"
 #include "game/data/Constants.h"
 #include "game/managers/AnalyticsManager.h"

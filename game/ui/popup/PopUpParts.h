@@ -24,10 +24,11 @@ public:
 
     // A "Segoe Print" (bold: "Segoe Print Bold") text of that box and size, centred in the box,
     // wrapped at its width, taking no touches.
-    static kf::TextField* text(double width, double height, const QString& text, double size, bool bold = false,
-                               const QColor& color = ink());
+    static kf::TextField* text(double width, double height, const QString& text, double size,
+                               bool bold = false, const QColor& color = ink());
     // The same, whose box follows its text (one line).
-    static kf::TextField* label(const QString& text, double size, bool bold = false, const QColor& color = ink());
+    static kf::TextField* label(const QString& text, double size, bool bold = false,
+                                const QColor& color = ink());
     static QColor ink();
     // The text with each " ?" and " !" bound to the word before it (a no-break space), so that a
     // wrapped line never starts with the mark alone.

@@ -12,10 +12,10 @@
 #include "game/data/PopUps.h"
 #include "game/managers/AnalyticsManager.h"
 #include "game/managers/PopUpManager.h"
-#include "game/ui/info/InfoScreen.h"
-#include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/info/InfoScreen.h"
+#include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/popup/PopUpParts.h"
 #include "game/utils/Log.h"
 
@@ -32,7 +32,6 @@ constexpr double BarY = Top + 428;
 constexpr double BarHeight = 26;
 constexpr double SocialScale = 0.8;
 constexpr double CaptionShift = 25;
-
 
 kf::Image* picture(kf::Sprite* parent, const QString& name, double x, double y) {
     auto* image = new kf::Image(PopUpParts::texture(name));
@@ -54,16 +53,16 @@ ProfileBox::ProfileBox(QObject* parent) : kf::Sprite(parent) {
     kf::Image* plate = picture(this, QStringLiteral("profile/RankName_bg"), 0, Top + 16);
     // Right of the badge's picture, which stands over the panel's top left.
     plate->setX(width - plate->size().width() - 24);
-    kf::TextField* rank = addField(QStringLiteral("fieldRank"), plate->bounds(this), QStringLiteral("-"), 20,
-                                   Qt::AlignHCenter);
+    kf::TextField* rank =
+        addField(QStringLiteral("fieldRank"), plate->bounds(this), QStringLiteral("-"), 20, Qt::AlignHCenter);
     rank->setFontName(Constants::TEXT_FONT_BOLD);
     rank->setBold(true);
     rank->setColor(Qt::white);
     rank->setAutoScale(true);
 
     kf::Image* star = picture(this, QStringLiteral("profile/star"), 36, Top + 88);
-    addField(QStringLiteral("fieldStars"), QRectF(star->x() - 10, star->y() + star->size().height(),
-                                                  star->size().width() + 20, 30),
+    addField(QStringLiteral("fieldStars"),
+             QRectF(star->x() - 10, star->y() + star->size().height(), star->size().width() + 20, 30),
              QStringLiteral("0"), 20, Qt::AlignHCenter);
     kf::Image* coin = picture(this, QStringLiteral("profile/Coin"), 128, Top + 98);
     addField(QStringLiteral("fieldCoins"), QRectF(coin->x() + coin->size().width() + 6, coin->y(), 96, 44),
@@ -82,19 +81,21 @@ ProfileBox::ProfileBox(QObject* parent) : kf::Sprite(parent) {
                 {"TOTAL DEATHS :", "fieldDeaths", 20}};
     double y = RowTop;
     for (const auto& row : rows) {
-        addField({}, QRectF(0, y, LabelEnd, RowStep), QString::fromLatin1(row.label), row.size, Qt::AlignRight);
-        addField(QString::fromLatin1(row.field), QRectF(ValueX, y, width - ValueX - 16, RowStep), QStringLiteral("-"),
-                 20);
+        addField({}, QRectF(0, y, LabelEnd, RowStep), QString::fromLatin1(row.label), row.size,
+                 Qt::AlignRight);
+        addField(QString::fromLatin1(row.field), QRectF(ValueX, y, width - ValueX - 16, RowStep),
+                 QStringLiteral("-"), 20);
         y += RowStep;
     }
-    addField({}, QRectF(0, y + 8, LabelEnd, RowStep + 10), QStringLiteral("ACHIEVEMENTS"), 20, Qt::AlignRight);
+    addField({}, QRectF(0, y + 8, LabelEnd, RowStep + 10), QStringLiteral("ACHIEVEMENTS"), 20,
+             Qt::AlignRight);
     m_achievements = new kf::Button(PopUpParts::texture(QStringLiteral("profile/Achievement")));
     m_achievements->setPosition(ValueX, y + 6);
     PopUpParts::onTap(m_achievements, [this] { onAchievements(); });
     addChild(m_achievements);
 
-    addField(QStringLiteral("fieldTotalMatches"), QRectF(0, BarY - 40, width, 34), QStringLiteral("TOTAL MATCHES : 0"),
-             18, Qt::AlignHCenter);
+    addField(QStringLiteral("fieldTotalMatches"), QRectF(0, BarY - 40, width, 34),
+             QStringLiteral("TOTAL MATCHES : 0"), 18, Qt::AlignHCenter);
     addField({}, QRectF(0, BarY - 4, BarX - 6, BarHeight + 8), QStringLiteral("WON"), 18, Qt::AlignRight);
     addField({}, QRectF(BarX + BarLength + 6, BarY - 4, width - BarX - BarLength - 6, BarHeight + 8),
              QStringLiteral("LOST"), 18);
@@ -102,8 +103,8 @@ ProfileBox::ProfileBox(QObject* parent) : kf::Sprite(parent) {
     m_lostBar = picture(this, QStringLiteral("profile/Lost_RedBar"), BarX, BarY);
     m_wonBar = picture(this, QStringLiteral("profile/Win_GreenBar"), BarX, BarY);
     for (const char* name : {"fieldTotalWons", "fieldTotalLost"}) {
-        kf::TextField* number = addField(QString::fromLatin1(name), QRectF(BarX, BarY, 0, BarHeight), {}, 18,
-                                         Qt::AlignHCenter);
+        kf::TextField* number =
+            addField(QString::fromLatin1(name), QRectF(BarX, BarY, 0, BarHeight), {}, 18, Qt::AlignHCenter);
         number->setColor(Qt::black);
         number->setWordWrap(false);
     }
@@ -206,11 +207,13 @@ void ProfileBox::fillMatchBar() {
     const quint32 played = profile->getTotalMatchesPlayed();
     const quint32 won = profile->getTotalMatchesWon();
     const quint32 lost = profile->getTotalMatchesLost();
-    field(QStringLiteral("fieldTotalMatches"))->setText(QStringLiteral("TOTAL MATCHES : ") + QString::number(played));
+    field(QStringLiteral("fieldTotalMatches"))
+        ->setText(QStringLiteral("TOTAL MATCHES : ") + QString::number(played));
     kf::TextField* wonField = field(QStringLiteral("fieldTotalWons"));
     kf::TextField* lostField = field(QStringLiteral("fieldTotalLost"));
     const bool any = played > 0;
-    for (kf::DisplayObject* part : std::initializer_list<kf::DisplayObject*>{m_wonBar, m_lostBar, wonField, lostField})
+    for (kf::DisplayObject* part :
+         std::initializer_list<kf::DisplayObject*>{m_wonBar, m_lostBar, wonField, lostField})
         part->setVisible(any);
     if (!any)
         return;

@@ -35,7 +35,6 @@ constexpr double CatcherSeconds = 0.2;
 constexpr double CatcherDelay = 0.2;
 const QPointF PanelPlace{-14, ProfileBox::PlaceY};
 
-
 SocialInterface* social() {
     return Root::root() ? Root::root()->socialInterface() : nullptr;
 }
@@ -50,7 +49,8 @@ ProfileBubble::ProfileBubble(QObject* parent) : ProfileBadge(parent) {
     setPosition(BadgeX, HiddenY);
 
     // Under the badge's own parts, over the stage: a tap anywhere else closes the open badge.
-    m_catcher = new kf::Quad(kf::Stage::Width + 2 * Overhang, kf::Stage::Height + 2 * Overhang, QColor(0, 0, 0, 0));
+    m_catcher =
+        new kf::Quad(kf::Stage::Width + 2 * Overhang, kf::Stage::Height + 2 * Overhang, QColor(0, 0, 0, 0));
     m_catcher->setPosition(-BadgeX - Overhang, -ShownY - Overhang);
     m_catcher->setAlpha(0);
     m_catcher->setVisible(false);
@@ -86,7 +86,8 @@ ProfileBubble::ProfileBubble(QObject* parent) : ProfileBadge(parent) {
 
     m_panel = new ProfileBox;
     m_panel->setPosition(PanelPlace.x(), PanelPlace.y());
-    m_panel->addEventListener(ProfileBox::CLOSE, [this](kf::Event&) { close(); }, this);
+    m_panel->addEventListener(
+        ProfileBox::CLOSE, [this](kf::Event&) { close(); }, this);
     addChild(m_panel);
 
     if (GameData::fbIsLoggedIn && !GameData::fbProfilePic.isNull())
@@ -95,14 +96,20 @@ ProfileBubble::ProfileBubble(QObject* parent) : ProfileBadge(parent) {
         addGuestPicture();
 
     if (SocialInterface* s = social()) {
-        s->addEventListener(CustomSFXEvent::FB_PIC_LOADED, [this](kf::Event&) {
-            removePictures();
-            addSocialPicture();
-        }, this);
-        s->addEventListener(CustomSFXEvent::FB_LOG_OUT, [this](kf::Event&) {
-            removePictures();
-            addGuestPicture();
-        }, this);
+        s->addEventListener(
+            CustomSFXEvent::FB_PIC_LOADED,
+            [this](kf::Event&) {
+                removePictures();
+                addSocialPicture();
+            },
+            this);
+        s->addEventListener(
+            CustomSFXEvent::FB_LOG_OUT,
+            [this](kf::Event&) {
+                removePictures();
+                addGuestPicture();
+            },
+            this);
     }
 }
 
@@ -135,7 +142,8 @@ void ProfileBubble::removePictures() {
 
 void ProfileBubble::addGuestPicture() {
     m_guest = new kf::Button(PopUpParts::texture(QStringLiteral("floating notification/DefaultProfilePic")));
-    m_guest->setPosition((m_base->width() - m_guest->width()) / 2, (m_base->height() - m_guest->height()) / 2);
+    m_guest->setPosition((m_base->width() - m_guest->width()) / 2,
+                         (m_base->height() - m_guest->height()) / 2);
     PopUpParts::onTap(m_guest, [this] { togglePicture(); });
     addChildAt(m_guest, getChildIndex(m_base) + 1);
 }
@@ -144,7 +152,8 @@ void ProfileBubble::addSocialPicture() {
     if (GameData::fbProfilePic.isNull())
         return addGuestPicture();
     m_social = new kf::Image(QPixmap::fromImage(circular(GameData::fbProfilePic)));
-    m_social->setPosition((m_base->width() - m_social->width()) / 2, (m_base->height() - m_social->height()) / 2);
+    m_social->setPosition((m_base->width() - m_social->width()) / 2,
+                          (m_base->height() - m_social->height()) / 2);
     // It takes no taps: they reach the picture base below.
     m_social->setTouchable(false);
     addChild(m_social);
@@ -155,7 +164,8 @@ void ProfileBubble::show() {
         m_name->setText(GameData::playerProfile->displayName());
     if (!m_validating) {
         m_validating = true;
-        m_name->addEventListener(kf::TextInput::FOCUS_OUT, [this](kf::Event&) { validateName(); }, this);
+        m_name->addEventListener(
+            kf::TextInput::FOCUS_OUT, [this](kf::Event&) { validateName(); }, this);
     }
     kf::Juggler::main().removeTweens(this);
     setY(HiddenY);
@@ -186,7 +196,7 @@ void ProfileBubble::validateName() {
         m_name->setText(GameData::playerProfile->displayName());
         if (Root* root = Root::root(); root && root->notificationManager())
             root->notificationManager()->connectionBubble(BubbleNotifications::DISPLAY_NAME_ERROR,
-                                                           {BubbleNotifications::DISPLAY_NAME_ERROR});
+                                                          {BubbleNotifications::DISPLAY_NAME_ERROR});
         return;
     }
     m_name->setText(GameData::playerProfile->displayName());
@@ -226,9 +236,10 @@ void ProfileBubble::apply() {
     }
     m_name->setFocus(false);
     juggler.tween(m_strip, StripCloseSeconds, this)->animate("x", StripClosedX)->ease(kf::Ease::StrongIn);
-    juggler.tween(m_catcher, CatcherSeconds, this)->delay(CatcherDelay)->animate("alpha", 0)->onComplete([this] {
-        m_catcher->setVisible(false);
-    });
+    juggler.tween(m_catcher, CatcherSeconds, this)
+        ->delay(CatcherDelay)
+        ->animate("alpha", 0)
+        ->onComplete([this] { m_catcher->setVisible(false); });
     m_panel->hide();
     m_catcher->setTouchable(false);
 }

@@ -48,9 +48,9 @@ ControlsButton::ControlsButton(const QString& btnType, QObject* parent)
     const double width = m_normal->size().width();
     const double height = m_normal->size().height();
 
-    m_title = PopUpParts::text(width, TitleHeight, single ? QStringLiteral("SINGLE JOYSTICK")
-                                                          : QStringLiteral("DOUBLE JOYSTICKS"),
-                               20);
+    m_title =
+        PopUpParts::text(width, TitleHeight,
+                         single ? QStringLiteral("SINGLE JOYSTICK") : QStringLiteral("DOUBLE JOYSTICKS"), 20);
     m_title->setPosition(0, -TitleHeight - 4);
     addChild(m_title);
 
@@ -69,7 +69,8 @@ ControlsButton::ControlsButton(const QString& btnType, QObject* parent)
     m_state = (GameData::isTapShooting == single) ? DOWN_STATE : UP_STATE;
     m_nav = GameData::isLeftMovement ? LEFT_NAV : RIGHT_NAV;
     m_switch->setSelected(!GameData::isLeftMovement);
-    m_switch->addEventListener(kf::ToggleSwitch::CHANGE, [this](kf::Event&) { onSwitch(); }, this);
+    m_switch->addEventListener(
+        kf::ToggleSwitch::CHANGE, [this](kf::Event&) { onSwitch(); }, this);
     m_normal->addEventListener(kf::TouchEvent::TOUCH, this, &ControlsButton::onCardTouch);
     m_pressed->addEventListener(kf::TouchEvent::TOUCH, this, &ControlsButton::onCardTouch);
     draw();

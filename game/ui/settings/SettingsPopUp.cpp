@@ -42,8 +42,7 @@ SettingsPopUp::SettingsPopUp() {
     panel->setPosition(-panel->size().width() / 2, -panel->size().height() / 2);
     _holder->addChild(panel);
 
-    m_close = PopUpParts::button(QStringLiteral("Settings/Close_btn"),
-                                 {-panel->x() - 30, panel->y() + 30});
+    m_close = PopUpParts::button(QStringLiteral("Settings/Close_btn"), {-panel->x() - 30, panel->y() + 30});
     PopUpParts::onTap(m_close, [this] { hide(); });
     _holder->addChild(m_close);
 
@@ -62,7 +61,8 @@ SettingsPopUp::SettingsPopUp() {
     m_single->setPosition(-CardGap / 2 - cardWidth, CardsY);
     m_double->setPosition(CardGap / 2, CardsY);
     for (ControlsButton* card : {m_single, m_double}) {
-        card->addEventListener(ControlsButton::CHANGE, [this, card](kf::Event&) { onCardChange(card); }, this);
+        card->addEventListener(
+            ControlsButton::CHANGE, [this, card](kf::Event&) { onCardChange(card); }, this);
         _holder->addChild(card);
     }
     m_soundOn = GameData::isSFXPlaying;
@@ -85,11 +85,12 @@ void SettingsPopUp::hide() {
         return;
     m_hiding = true;
     _holder->setTouchable(false);
-    PopUpParts::logEvent(AnalyticsManager::GAME_SETTINGS,
-                         {{QStringLiteral("ShootingMode"), GameData::isTapShooting ? QStringLiteral("TapShooting")
-                                                                                   : QStringLiteral("JoyStickShooting")},
-                          {QStringLiteral("ShootingSide"),
-                           GameData::isLeftMovement ? QStringLiteral("Right") : QStringLiteral("Left")}});
+    PopUpParts::logEvent(
+        AnalyticsManager::GAME_SETTINGS,
+        {{QStringLiteral("ShootingMode"),
+          GameData::isTapShooting ? QStringLiteral("TapShooting") : QStringLiteral("JoyStickShooting")},
+         {QStringLiteral("ShootingSide"),
+          GameData::isLeftMovement ? QStringLiteral("Right") : QStringLiteral("Left")}});
     kf::Juggler::main().removeTweens(this);
     kf::Juggler::main().tween(this, HIDE_SECONDS)->animate("alpha", 0)->onComplete([this] {
         setVisible(false);
@@ -110,8 +111,10 @@ void SettingsPopUp::onBackdropTouch(kf::TouchEvent& event) {
 }
 
 void SettingsPopUp::drawSwitches() {
-    m_sound->setUpState(PopUpParts::texture(m_soundOn ? QStringLiteral("Settings/Sound_btn") : QStringLiteral("Settings/Sound_btn_02")));
-    m_music->setUpState(PopUpParts::texture(m_musicOn ? QStringLiteral("Settings/Music_btn") : QStringLiteral("Settings/Music_btn_02")));
+    m_sound->setUpState(PopUpParts::texture(m_soundOn ? QStringLiteral("Settings/Sound_btn")
+                                                      : QStringLiteral("Settings/Sound_btn_02")));
+    m_music->setUpState(PopUpParts::texture(m_musicOn ? QStringLiteral("Settings/Music_btn")
+                                                      : QStringLiteral("Settings/Music_btn_02")));
 }
 
 void SettingsPopUp::onSound() {
@@ -120,9 +123,10 @@ void SettingsPopUp::onSound() {
     GameData::isSFXPlaying = !GameData::isSFXPlaying;
     m_soundOn = GameData::isSFXPlaying;
     drawSwitches();
-    PopUpParts::logEvent(AnalyticsManager::GAME_SETTINGS, {{QStringLiteral("GameSound"), flagText(m_soundOn)}});
-    GATracker::trackButtonTaps(GATracker::CAT_SETTINGS_BTN, GATracker::EVENT_BTN_TAP, QStringLiteral("SOUND_BTN"),
-                               m_soundOn ? 1 : 0);
+    PopUpParts::logEvent(AnalyticsManager::GAME_SETTINGS,
+                         {{QStringLiteral("GameSound"), flagText(m_soundOn)}});
+    GATracker::trackButtonTaps(GATracker::CAT_SETTINGS_BTN, GATracker::EVENT_BTN_TAP,
+                               QStringLiteral("SOUND_BTN"), m_soundOn ? 1 : 0);
 }
 
 void SettingsPopUp::onMusic() {
@@ -135,9 +139,10 @@ void SettingsPopUp::onMusic() {
         SoundsManager::resumeSound();
     else
         SoundsManager::pauseSound();
-    PopUpParts::logEvent(AnalyticsManager::GAME_SETTINGS, {{QStringLiteral("GameMusic"), flagText(m_musicOn)}});
-    GATracker::trackButtonTaps(GATracker::CAT_SETTINGS_BTN, GATracker::EVENT_BTN_TAP, QStringLiteral("MUSIC_BTN"),
-                               m_musicOn ? 1 : 0);
+    PopUpParts::logEvent(AnalyticsManager::GAME_SETTINGS,
+                         {{QStringLiteral("GameMusic"), flagText(m_musicOn)}});
+    GATracker::trackButtonTaps(GATracker::CAT_SETTINGS_BTN, GATracker::EVENT_BTN_TAP,
+                               QStringLiteral("MUSIC_BTN"), m_musicOn ? 1 : 0);
 }
 
 void SettingsPopUp::onCardChange(ControlsButton* tapped) {

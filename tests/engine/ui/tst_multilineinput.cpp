@@ -68,7 +68,8 @@ private slots:
         key(Qt::Key_Enter, Qt::NoModifier, QStringLiteral("\r"));
         QVERIFY(m_input->hasFocus());
         QCOMPARE(m_input->text(), QStringLiteral("Dear tanks\nmore\n"));
-        QCOMPARE(m_input->shownLines(), (QStringList{QStringLiteral("Dear tanks"), QStringLiteral("more"), QString()}));
+        QCOMPARE(m_input->shownLines(),
+                 (QStringList{QStringLiteral("Dear tanks"), QStringLiteral("more"), QString()}));
         QCOMPARE(m_changes, 16);
         // The caret stands at the start of the empty third line.
         QCOMPARE(caret().left(), 0.0);
@@ -80,7 +81,8 @@ private slots:
     }
 
     void linesWrapInsideTheBox() {
-        const QString words = QStringLiteral("the blue tank drove up the hill and the red one waited behind a wall");
+        const QString words =
+            QStringLiteral("the blue tank drove up the hill and the red one waited behind a wall");
         const QString long_ = QString(60, u'w');
         m_input->setText(words + QStringLiteral("\n") + long_);
         const QStringList lines = m_input->shownLines();

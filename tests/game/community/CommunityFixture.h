@@ -6,11 +6,11 @@
 
 #include "engine/display/Stage.h"
 #include "engine/runtime/NetworkInfo.h"
+#include "engine/sound/SoundManager.h"
 #include "game/core/Root.h"
 #include "game/core/SocialInterface.h"
 #include "game/data/GameData.h"
 #include "game/events/CustomSFXEvent.h"
-#include "engine/sound/SoundManager.h"
 #include "game/managers/AnalyticsManager.h"
 #include "game/managers/SoundsManager.h"
 #include "game/ui/GameUI.h"
@@ -54,7 +54,9 @@ public:
 class RecordingAnalytics : public AnalyticsManager {
 public:
     QList<QPair<QString, QVariantMap>> events;
-    void logEvent(const QString& eventID, const QVariantMap& data = {}) override { events.append({eventID, data}); }
+    void logEvent(const QString& eventID, const QVariantMap& data = {}) override {
+        events.append({eventID, data});
+    }
     // The values of one property of the events of a name, in order.
     QStringList values(const QString& eventID, const QString& property) const {
         QStringList out;
@@ -129,7 +131,8 @@ public:
     // The feedback texts the server's database holds, in order, as "sender|text".
     QStringList storedFeedback() const {
         QStringList out;
-        QSqlQuery* q = services->database().statement(QStringLiteral("SELECT sender, text FROM feedback ORDER BY id"));
+        QSqlQuery* q =
+            services->database().statement(QStringLiteral("SELECT sender, text FROM feedback ORDER BY id"));
         if (!services->database().run(q, "reading feedback"))
             return {QStringLiteral("<unreadable>")};
         while (q->next())
@@ -177,7 +180,8 @@ public:
     }
     // A picture of the stage in the build folder, to look at.
     void save(const QString& name) const {
-        const QString path = QStringLiteral(KF_BINARY_DIR "/screens/community/") + name + QStringLiteral(".png");
+        const QString path =
+            QStringLiteral(KF_BINARY_DIR "/screens/community/") + name + QStringLiteral(".png");
         QDir().mkpath(QFileInfo(path).path());
         QVERIFY(g.stage->renderToImage().save(path));
     }

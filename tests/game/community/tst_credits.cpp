@@ -6,6 +6,7 @@
 
 #include "engine/anim/Juggler.h"
 #include "engine/assets/AssetManager.h"
+#include "engine/display/Button.h"
 #include "engine/display/Image.h"
 #include "engine/display/TextField.h"
 #include "game/data/PopUps.h"
@@ -13,7 +14,6 @@
 #include "game/ui/credits/CreditPic.h"
 #include "game/ui/credits/CreditsScreen.h"
 #include "game/ui/notifications/NotificationManager.h"
-#include "engine/display/Button.h"
 #include "game/utils/LoadingBar.h"
 
 #include <QFile>
@@ -60,9 +60,7 @@ class TestCredits : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(f.initOnce()); }
-    void init() {
-        f.start();
-    }
+    void init() { f.start(); }
     void cleanup() {
         kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
         f.stop();
@@ -73,10 +71,12 @@ private slots:
         QTest::addColumn<QList<bool>>("bright");    // bright after each check
         QTest::newRow("below the band stays dim") << QList<double>{720, 481} << QList<bool>{false, false};
         QTest::newRow("480 brightens") << QList<double>{481, 480} << QList<bool>{false, true};
-        QTest::newRow("in the band stays bright") << QList<double>{480, 300, 51} << QList<bool>{true, true, true};
+        QTest::newRow("in the band stays bright")
+            << QList<double>{480, 300, 51} << QList<bool>{true, true, true};
         QTest::newRow("50 dims") << QList<double>{300, 50} << QList<bool>{true, false};
         QTest::newRow("above the band never brightens") << QList<double>{40, 10} << QList<bool>{false, false};
-        QTest::newRow("back into the band brightens again") << QList<double>{300, 20, 400} << QList<bool>{true, false, true};
+        QTest::newRow("back into the band brightens again")
+            << QList<double>{300, 20, 400} << QList<bool>{true, false, true};
     }
     void theBand() {
         QFETCH(QList<double>, heights);
@@ -84,8 +84,9 @@ private slots:
         auto* list = new kf::Sprite;
         list->setPosition(145, 0);
         f.stage()->addChild(list);
-        auto* entry = new CreditPic(kf::Texture(), {0, 0}, QStringLiteral("ART"), {10, 10}, QStringLiteral("left"),
-                                    QStringLiteral("Kestrel Field team"), {10, 40}, QStringLiteral("right"));
+        auto* entry =
+            new CreditPic(kf::Texture(), {0, 0}, QStringLiteral("ART"), {10, 10}, QStringLiteral("left"),
+                          QStringLiteral("Kestrel Field team"), {10, 40}, QStringLiteral("right"));
         entry->setPosition(20, 225);
         list->addChild(entry);
         QCOMPARE(entry->alpha(), CreditPic::DimAlpha);
@@ -177,7 +178,8 @@ private slots:
         QTemporaryDir root;
         QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("credits_list"))));
         const QString from = QStringLiteral(KF_ASSETS_DIR "/credits_list/credits_list_atlas");
-        QVERIFY(QFile::copy(from + QStringLiteral(".png"), root.filePath(QStringLiteral("credits_list/credits_list_atlas.png"))));
+        QVERIFY(QFile::copy(from + QStringLiteral(".png"),
+                            root.filePath(QStringLiteral("credits_list/credits_list_atlas.png"))));
         QFile xml(from + QStringLiteral(".xml"));
         QVERIFY(xml.open(QIODevice::ReadOnly));
         QString text = QString::fromUtf8(xml.readAll());

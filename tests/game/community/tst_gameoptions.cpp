@@ -23,7 +23,9 @@ class TestGameOptions : public QObject {
 
     GameOptions* o() const { return f.options(); }
     static Spot at(const kf::DisplayObject* b) { return {b->x(), b->y()}; }
-    static bool shown(const kf::DisplayObject* b) { return b->visible() && b->alpha() == 1.0 && b->scaleX() == 1.0; }
+    static bool shown(const kf::DisplayObject* b) {
+        return b->visible() && b->alpha() == 1.0 && b->scaleX() == 1.0;
+    }
     static bool gone(const kf::DisplayObject* b) { return !b->visible() && b->alpha() == 0.0; }
     bool fanShown() const {
         return shown(o()->settingsButton()) && shown(o()->leaderboardButton()) && shown(o()->creditsButton());
@@ -89,11 +91,12 @@ private slots:
         QTest::addColumn<Spot>("invite");
         QTest::newRow("garage") << UIStates::GARAGE_SECTION_STATE << Spot(2480, 2103) << Spot(1340, 2104.5)
                                 << Spot(1465, 2105);
-        QTest::newRow("lobby: the share button stays") << UIStates::LOBBY_SECTION_STATE << Spot(1020, 640)
-                                                       << Spot(75, 2100) << Spot(264, 660);
-        QTest::newRow("menu") << UIStates::MENU_SECTION_STATE << Spot(1206, 2100) << Spot(75, 2100) << Spot(180, 2105);
-        QTest::newRow("another name moves nothing") << UIStates::GAME_STATE << Spot(1206, 2100) << Spot(75, 2100)
-                                                    << Spot(180, 2105);
+        QTest::newRow("lobby: the share button stays")
+            << UIStates::LOBBY_SECTION_STATE << Spot(1020, 640) << Spot(75, 2100) << Spot(264, 660);
+        QTest::newRow("menu") << UIStates::MENU_SECTION_STATE << Spot(1206, 2100) << Spot(75, 2100)
+                              << Spot(180, 2105);
+        QTest::newRow("another name moves nothing")
+            << UIStates::GAME_STATE << Spot(1206, 2100) << Spot(75, 2100) << Spot(180, 2105);
     }
     void eachSectionsSpots() {
         QFETCH(QString, section);
@@ -182,7 +185,8 @@ private slots:
         // Without the UDP channel the leaderboard does not open.
         f.tap(o()->leaderboardButton());
         QVERIFY(!PopUpManager::popUp(PopUps::LEADERBOARD));
-        QVERIFY(f.bubble(BubbleNotifications::CONNECTION_ERROR, QStringLiteral("Please connect to the server !!")));
+        QVERIFY(f.bubble(BubbleNotifications::CONNECTION_ERROR,
+                         QStringLiteral("Please connect to the server !!")));
         f.tap(o()->creditsButton());
         QVERIFY(PopUpManager::popUp(PopUps::CREDITS_SCREEN));
         QVERIFY(f.ui()->isHidden());
@@ -206,10 +210,14 @@ private slots:
         QTest::addColumn<bool>("inShareScreen");
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("buttonName");
-        QTest::newRow("map, logged in") << true << false << "invite" << "FacebookInvite_Out";
-        QTest::newRow("map, not logged in") << false << false << "login" << "FacebookInvite_Out";
-        QTest::newRow("share screen, logged in") << true << true << "invite" << "FacebookInvite_In";
-        QTest::newRow("share screen, not logged in") << false << true << "login" << "FacebookInvite_In";
+        QTest::newRow("map, logged in") << true << false << "invite"
+                                        << "FacebookInvite_Out";
+        QTest::newRow("map, not logged in") << false << false << "login"
+                                            << "FacebookInvite_Out";
+        QTest::newRow("share screen, logged in") << true << true << "invite"
+                                                 << "FacebookInvite_In";
+        QTest::newRow("share screen, not logged in") << false << true << "login"
+                                                     << "FacebookInvite_In";
     }
     void theInvitesBranches() {
         QFETCH(bool, loggedIn);
@@ -238,10 +246,10 @@ private slots:
         QVERIFY(screen);
         // A row across the stage's centre.
         const QList<QPair<kf::Button*, double>> row = {{screen->tweetButton(), -290},
-                                                        {screen->genericShareButton(), -150},
-                                                        {screen->shareDialogButton(), 0},
-                                                        {screen->inviteButton(), 150},
-                                                        {screen->moreGamesButton(), 290}};
+                                                       {screen->genericShareButton(), -150},
+                                                       {screen->shareDialogButton(), 0},
+                                                       {screen->inviteButton(), 150},
+                                                       {screen->moreGamesButton(), 290}};
         for (const auto& [button, dx] : row)
             QCOMPARE(button->bounds(nullptr).center(), QPointF(640 + dx, 360));
         f.save(QStringLiteral("share_screen"));
@@ -249,11 +257,14 @@ private slots:
             f.tap(button);
         f.advance(0.5);
         QCOMPARE(PopUpManager::popUp(PopUps::SOCIAL_SCREEN), screen);
-        QCOMPARE(f.social->calls, (QStringList{"tweet:My game's tweet !!", "genericShare", "shareDialog", "login"}));
+        QCOMPARE(f.social->calls,
+                 (QStringList{"tweet:My game's tweet !!", "genericShare", "shareDialog", "login"}));
         QCOMPARE(kf::LinkOpener::recorded(),
-                 QList<QUrl>{QUrl(QStringLiteral("https://play.google.com/store/apps/developer?id=Korvel+Works"))});
-        QCOMPARE(f.analytics->values(AnalyticsManager::OPTIONS_BUTTON, QStringLiteral("ButtonName")),
-                 (QStringList{"TwitterShare", "GenericShare", "FacebookShare", "FacebookInvite_In", "MoreGames"}));
+                 QList<QUrl>{
+                     QUrl(QStringLiteral("https://play.google.com/store/apps/developer?id=Korvel+Works"))});
+        QCOMPARE(
+            f.analytics->values(AnalyticsManager::OPTIONS_BUTTON, QStringLiteral("ButtonName")),
+            (QStringList{"TwitterShare", "GenericShare", "FacebookShare", "FacebookInvite_In", "MoreGames"}));
         const QStringList t = taps();
         QVERIFY(t.contains(QStringLiteral("catShareBtn eventBtnTap TWITTER_SHARE_BTN")));
         QVERIFY(t.contains(QStringLiteral("catShareBtn eventBtnTap FB_SHARE_BTN")));

@@ -37,7 +37,8 @@ class TestLeaderBoard : public QObject {
     static QStringList shown(const LeaderBoard* board) {
         QStringList out;
         for (const PlayerBox* row : board->rows())
-            out << row->rankField()->text() + u' ' + row->nameField()->text() + u' ' + row->scoreField()->text();
+            out << row->rankField()->text() + u' ' + row->nameField()->text() + u' ' +
+                       row->scoreField()->text();
         return out;
     }
     void seed() {
@@ -108,8 +109,11 @@ private slots:
         QVERIFY(!board->picker()->isOpen());
         QCOMPARE(board->selectedIndex(), 1);
         QCOMPARE(board->picker()->button()->text(), QStringLiteral("Kills"));
-        QVERIFY(QTest::qWaitFor([&] { return !shown(board).isEmpty() && shown(board).first() == QLatin1String("1 Player 12 120"); },
-                                5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !shown(board).isEmpty() && shown(board).first() == QLatin1String("1 Player 12 120");
+            },
+            5000));
         QStringList byKills;
         for (int i = 12; i >= 3; --i)
             byKills << QStringLiteral("%1 Player %2 %3").arg(13 - i).arg(i).arg(10 * i);
@@ -122,7 +126,8 @@ private slots:
         // The entry already chosen asks for nothing.
         f.tap(board->picker()->button());
         f.tap(board->picker()->list()->makeRenderer(1));
-        QCOMPARE(f.g.analyticsReports().count(QStringLiteral("catLbFilterBtn eventBtnTap TOTAL_KILLS_BTN")), 1);
+        QCOMPARE(f.g.analyticsReports().count(QStringLiteral("catLbFilterBtn eventBtnTap TOTAL_KILLS_BTN")),
+                 1);
     }
 
     void answersWhileShown() {
@@ -133,7 +138,8 @@ private slots:
         QVERIFY(board->list());
         QCOMPARE(board->list()->numItems(), 0);
         const QString won = LeaderBoardRows::MATCHES_WON_KEY;
-        answer({row("1", "Ace", won, 9), row("2", "Bo", won, 8), row("3", "Cy", won, 7), row("4", "Di", won, 6)});
+        answer({row("1", "Ace", won, 9), row("2", "Bo", won, 8), row("3", "Cy", won, 7),
+                row("4", "Di", won, 6)});
         QCOMPARE(shown(board), (QStringList{"1 Ace 9", "2 Bo 8", "3 Cy 7", "4 Di 6"}));
         QCOMPARE(board->rows()[0]->medal()->texture().name, QStringLiteral("Leaderboard/GoldMedal"));
         QCOMPARE(board->rows()[3]->medal()->texture().name, QStringLiteral("Leaderboard/TopTenCommenMedal"));

@@ -59,9 +59,11 @@ private slots:
         QTest::addColumn<QStringList>("shown"); // "rank name score"
         QTest::newRow("matches won, in the server's order")
             << false
-            << QVector<DataObject>{row("11", "Ace", kWon, 40), row("12", "Bo", kWon, 52), row("13", "Cy", kWon, 3)}
+            << QVector<DataObject>{row("11", "Ace", kWon, 40), row("12", "Bo", kWon, 52),
+                                   row("13", "Cy", kWon, 3)}
             << QStringList{"1 Ace 40", "2 Bo 52", "3 Cy 3"};
-        QTest::newRow("kills") << true << QVector<DataObject>{row("11", "Ace", kKills, 9), row("12", "Bo", kKills, 7)}
+        QTest::newRow("kills") << true
+                               << QVector<DataObject>{row("11", "Ace", kKills, 9), row("12", "Bo", kKills, 7)}
                                << QStringList{"1 Ace 9", "2 Bo 7"};
         // An answer that comes after the picker has changed: the key each row carries, never blanks.
         QTest::newRow("a late matches-won answer under Kills")
@@ -72,12 +74,13 @@ private slots:
         {
             DataObject both = row("11", "Ace", kWon, 40);
             both.putLong(kKills, 9);
-            QTest::newRow("both keys: the chosen table's") << true << QVector<DataObject>{both} << QStringList{"1 Ace 9"};
+            QTest::newRow("both keys: the chosen table's")
+                << true << QVector<DataObject>{both} << QStringList{"1 Ace 9"};
         }
         QTest::newRow("rows without a usable score are left out, ranks kept")
             << false
-            << QVector<DataObject>{row("11", "Ace", kWon, 40), row("12", "Bo", QString(), 0), row("13", "Cy", kWon, -5),
-                                   row("14", "Di", kWon, 20)}
+            << QVector<DataObject>{row("11", "Ace", kWon, 40), row("12", "Bo", QString(), 0),
+                                   row("13", "Cy", kWon, -5), row("14", "Di", kWon, 20)}
             << QStringList{"1 Ace 40", "4 Di 20"};
         QTest::newRow("names as plain one-line text of 12 characters")
             << false << QVector<DataObject>{row("11", "<b>Commander\nRex the Great</b>", kWon, 1)}
@@ -128,7 +131,8 @@ private slots:
     }
 
     void theOwnRowAndThePictures() {
-        GameOverLinks::profilePictureAddress = QUrl::fromLocalFile(m_pictures.path()).toString() + QStringLiteral("/{id}.png");
+        GameOverLinks::profilePictureAddress =
+            QUrl::fromLocalFile(m_pictures.path()).toString() + QStringLiteral("/{id}.png");
         GameData::playerProfile->setSocialID(QStringLiteral("1001"));
         PlayerBox own;
         own.setData(QStringLiteral("1001"), QStringLiteral("Me"), 1, QStringLiteral("1001"), 5);

@@ -11,9 +11,9 @@
 #include "engine/ui/TextInput.h"
 #include "game/data/Constants.h"
 #include "game/ui/info/InfoScreen.h"
-#include "game/ui/popup/PopUpParts.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
+#include "game/ui/popup/PopUpParts.h"
 #include "game/ui/profile/ProfileBox.h"
 #include "game/ui/profile/ProfileBubble.h"
 
@@ -93,7 +93,8 @@ private slots:
         QVERIFY(b->panel()->isHidden());
         QVERIFY(!b->touchCatcher()->touchable());
         QCOMPARE(b->nameStrip()->x(), ProfileBubble::StripClosedX);
-        QVERIFY(f.g.analyticsReports().contains(QStringLiteral("catProfileView eventBtnTap USER_PROFILE_BTN")));
+        QVERIFY(
+            f.g.analyticsReports().contains(QStringLiteral("catProfileView eventBtnTap USER_PROFILE_BTN")));
 
         f.tap(b->pictureBase());
         f.advance(0.45);
@@ -140,7 +141,8 @@ private slots:
         f.tap(name);
         QVERIFY(name->hasFocus());
         name->setFocus(false);
-        QVERIFY(f.bubble(BubbleNotifications::DISPLAY_NAME_ERROR, QStringLiteral("Display name field is invalid !!")));
+        QVERIFY(f.bubble(BubbleNotifications::DISPLAY_NAME_ERROR,
+                         QStringLiteral("Display name field is invalid !!")));
         QCOMPARE(name->text(), QStringLiteral("Guest"));
         QCOMPARE(GameData::playerProfile->displayName(), QStringLiteral("Guest"));
         // The bubble goes before the next one of its kind can show.
@@ -182,8 +184,11 @@ private slots:
         QCOMPARE(GameData::playerProfile->displayName(), QStringLiteral("Guest7"));
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return f.g.client()->mySelf().variable(Constants::USER_OBJECT).toObject().getUtf(
-                           Constants::USER_DISPLAY_NAME) == QLatin1String("Guest7");
+                return f.g.client()
+                           ->mySelf()
+                           .variable(Constants::USER_OBJECT)
+                           .toObject()
+                           .getUtf(Constants::USER_DISPLAY_NAME) == QLatin1String("Guest7");
             },
             5000));
     }
@@ -273,8 +278,9 @@ private slots:
             QVERIFY(f.bubble(BubbleNotifications::CONNECTION_ERROR, bubble));
         // The panel closes only when the login starts.
         QCOMPARE(b->state(), loginStarted ? 0u : 1u);
-        QCOMPARE(f.analytics->values(AnalyticsManager::PROFILE_BUTTON, QStringLiteral("ProfileButton")).last(),
-                 QStringLiteral("FacebookLogin"));
+        QCOMPARE(
+            f.analytics->values(AnalyticsManager::PROFILE_BUTTON, QStringLiteral("ProfileButton")).last(),
+            QStringLiteral("FacebookLogin"));
     }
 
     void logoutAsksFirstAndActsOnce() {

@@ -106,7 +106,8 @@ private slots:
         f.advance(0.7);
         f.tap(b->noButton());
         QCOMPARE(ran.last(), QStringLiteral("third no"));
-        b->setNoButton(QStringLiteral("No"), 110, 50, [&](kf::Event&) { ran << QStringLiteral("fourth no"); });
+        b->setNoButton(QStringLiteral("No"), 110, 50,
+                       [&](kf::Event&) { ran << QStringLiteral("fourth no"); });
         f.tap(b->yesButton());
         f.tap(b->noButton());
         QCOMPARE(ran.size(), 2);
@@ -118,14 +119,20 @@ private slots:
         QTest::addColumn<QStringList>("opening");
         QTest::addColumn<bool>("rated");
         QTest::addColumn<int>("tried");
-        QTest::newRow("not now") << "notNow" << "" << QStringList{"https"} << false << 0;
-        QTest::newRow("backdrop") << "backdrop" << "" << QStringList{"https"} << false << 0;
-        QTest::newRow("review on the web page") << "review" << "" << QStringList{"https"} << true << 1;
-        QTest::newRow("review in the store app") << "review" << "market://details?id=" << QStringList{"market", "https"}
-                                                 << true << 1;
+        QTest::newRow("not now") << "notNow"
+                                 << "" << QStringList{"https"} << false << 0;
+        QTest::newRow("backdrop") << "backdrop"
+                                  << "" << QStringList{"https"} << false << 0;
+        QTest::newRow("review on the web page") << "review"
+                                                << "" << QStringList{"https"} << true << 1;
+        QTest::newRow("review in the store app")
+            << "review"
+            << "market://details?id=" << QStringList{"market", "https"} << true << 1;
         QTest::newRow("store app missing: the web page")
-            << "review" << "market://details?id=" << QStringList{"https"} << true << 2;
-        QTest::newRow("nothing opens") << "review" << "market://details?id=" << QStringList{} << false << 2;
+            << "review"
+            << "market://details?id=" << QStringList{"https"} << true << 2;
+        QTest::newRow("nothing opens") << "review"
+                                       << "market://details?id=" << QStringList{} << false << 2;
     }
     void rate() {
         QFETCH(QString, action);
@@ -220,7 +227,8 @@ private slots:
         // Tapped twice as fast as a finger can: sent once.
         f.tap(popup->submitButton());
         f.tap(popup->submitButton());
-        QVERIFY(f.bubble(BubbleNotifications::FEEBACK_SENT, QStringLiteral("Thank you for your feedback !!")));
+        QVERIFY(
+            f.bubble(BubbleNotifications::FEEBACK_SENT, QStringLiteral("Thank you for your feedback !!")));
         QVERIFY(QTest::qWaitFor([&] { return !f.storedFeedback().isEmpty(); }, 5000));
         QCOMPARE(f.storedFeedback(), QStringList{me + QStringLiteral("|Great tanks\nmore maps please")});
         closed();

@@ -22,7 +22,9 @@ class TestScreens : public QObject {
     ProfileBubble* badge() const {
         return qobject_cast<ProfileBubble*>(f.root->notificationManager()->profileBadge());
     }
-    void shot(const QString& name) { f.save(QStringLiteral("community/map_") + name + QStringLiteral(".png")); }
+    void shot(const QString& name) {
+        f.save(QStringLiteral("community/map_") + name + QStringLiteral(".png"));
+    }
     static bool onScreen(const kf::DisplayObject* object) {
         return QRectF(0, 0, 1280, 720).contains(object->bounds(nullptr));
     }

@@ -36,11 +36,10 @@ class TestSettings : public QObject {
     static QString pressed(const SettingsPopUp* popup) {
         const bool single = popup->singleCard()->currentState() == ControlsButton::DOWN_STATE;
         const bool dbl = popup->doubleCard()->currentState() == ControlsButton::DOWN_STATE;
-        return single && !dbl ? QStringLiteral("single") : (dbl && !single ? QStringLiteral("double") : QStringLiteral("?"));
+        return single && !dbl ? QStringLiteral("single")
+                              : (dbl && !single ? QStringLiteral("double") : QStringLiteral("?"));
     }
-    static bool isMusicPaused() {
-        return SoundsManager::soundManager()->isPaused(GameSound::CURRENT_MUSIC);
-    }
+    static bool isMusicPaused() { return SoundsManager::soundManager()->isPaused(GameSound::CURRENT_MUSIC); }
 
 private slots:
     void initTestCase() { QVERIFY(f.initOnce()); }
@@ -67,23 +66,37 @@ private slots:
         QTest::addColumn<QString>("shootingSide");
         const QStringList none;
         QTest::newRow("the stored defaults") << true << true << none << "single" << true << true << "LL"
-                                             << "TapShooting" << "Right";
+                                             << "TapShooting"
+                                             << "Right";
         QTest::newRow("the pressed card tapped chooses the other")
-            << true << true << QStringList{"single"} << "double" << false << true << "LL" << "JoyStickShooting" << "Right";
+            << true << true << QStringList{"single"} << "double" << false << true << "LL"
+            << "JoyStickShooting"
+            << "Right";
         QTest::newRow("each card keeps its own side")
-            << true << true << QStringList{"double", "doubleSwitch", "single"} << "single" << true << true << "LR"
-            << "TapShooting" << "Right";
+            << true << true << QStringList{"double", "doubleSwitch", "single"} << "single" << true << true
+            << "LR"
+            << "TapShooting"
+            << "Right";
         QTest::newRow("the chosen card's side applies")
             << true << true << QStringList{"double", "doubleSwitch"} << "double" << false << false << "LR"
-            << "JoyStickShooting" << "Left";
+            << "JoyStickShooting"
+            << "Left";
         QTest::newRow("the other card's switch does not move")
-            << true << true << QStringList{"doubleSwitch"} << "single" << true << true << "LL" << "TapShooting" << "Right";
-        QTest::newRow("movement to the right") << true << true << QStringList{"singleSwitch"} << "single" << true << false
-                                               << "RL" << "TapShooting" << "Left";
+            << true << true << QStringList{"doubleSwitch"} << "single" << true << true << "LL"
+            << "TapShooting"
+            << "Right";
+        QTest::newRow("movement to the right")
+            << true << true << QStringList{"singleSwitch"} << "single" << true << false << "RL"
+            << "TapShooting"
+            << "Left";
         QTest::newRow("stored double joystick on the right")
-            << false << false << none << "double" << false << false << "RR" << "JoyStickShooting" << "Left";
-        QTest::newRow("back and forth") << false << false << QStringList{"single", "double", "single"} << "single" << true
-                                        << false << "RR" << "TapShooting" << "Left";
+            << false << false << none << "double" << false << false << "RR"
+            << "JoyStickShooting"
+            << "Left";
+        QTest::newRow("back and forth") << false << false << QStringList{"single", "double", "single"}
+                                        << "single" << true << false << "RR"
+                                        << "TapShooting"
+                                        << "Left";
     }
     void cardsAndSides() {
         QFETCH(bool, tapAtStart);
@@ -97,7 +110,8 @@ private slots:
         QCOMPARE(GameData::isTapShooting, tapAtStart);
         QCOMPARE(GameData::isLeftMovement, leftAtStart);
         for (const QString& t : taps) {
-            ControlsButton* card = t.startsWith(QLatin1String("single")) ? popup->singleCard() : popup->doubleCard();
+            ControlsButton* card =
+                t.startsWith(QLatin1String("single")) ? popup->singleCard() : popup->doubleCard();
             if (t.endsWith(QLatin1String("Switch")))
                 tapSwitch(card);
             else
@@ -126,7 +140,8 @@ private slots:
         QVERIFY(!PopUpManager::popUp(PopUps::SETTINGS_POPUP));
         QFETCH(QString, mode);
         QFETCH(QString, shootingSide);
-        QCOMPARE(f.analytics->values(AnalyticsManager::GAME_SETTINGS, QStringLiteral("ShootingMode")), QStringList{mode});
+        QCOMPARE(f.analytics->values(AnalyticsManager::GAME_SETTINGS, QStringLiteral("ShootingMode")),
+                 QStringList{mode});
         QCOMPARE(f.analytics->values(AnalyticsManager::GAME_SETTINGS, QStringLiteral("ShootingSide")),
                  QStringList{shootingSide});
         QVERIFY(f.g.analyticsReports().contains(QStringLiteral("page viewSettingsSection")));
@@ -160,7 +175,8 @@ private slots:
 
         QCOMPARE(f.analytics->values(AnalyticsManager::GAME_SETTINGS, QStringLiteral("GameMusic")),
                  (QStringList{"false", "true", "false"}));
-        QCOMPARE(f.analytics->values(AnalyticsManager::GAME_SETTINGS, QStringLiteral("GameSound")), QStringList{"false"});
+        QCOMPARE(f.analytics->values(AnalyticsManager::GAME_SETTINGS, QStringLiteral("GameSound")),
+                 QStringList{"false"});
         const QStringList reports = f.g.analyticsReports();
         QCOMPARE(reports.count(QStringLiteral("catSettingsBtn eventBtnTap MUSIC_BTN")), 3);
         QCOMPARE(reports.count(QStringLiteral("catSettingsBtn eventBtnTap SOUND_BTN")), 1);
@@ -177,7 +193,8 @@ private slots:
         f.advance(0.3);
         f.flush();
         QVERIFY(!PopUpManager::popUp(PopUps::SETTINGS_POPUP));
-        QCOMPARE(f.analytics->values(AnalyticsManager::GAME_SETTINGS, QStringLiteral("ShootingMode")).size(), 1);
+        QCOMPARE(f.analytics->values(AnalyticsManager::GAME_SETTINGS, QStringLiteral("ShootingMode")).size(),
+                 1);
     }
 
     void reopeningShowsTheValuesSetBefore() {
@@ -205,7 +222,8 @@ private slots:
         kf::Application::instance()->applyApplicationState(Qt::ApplicationSuspended);
         kf::Application::instance()->applyApplicationState(Qt::ApplicationActive);
         f.stop();
-        GameData::isTapShooting = GameData::isLeftMovement = GameData::isMusicPlaying = GameData::isSFXPlaying = true;
+        GameData::isTapShooting = GameData::isLeftMovement = GameData::isMusicPlaying =
+            GameData::isSFXPlaying = true;
         f.start();
         QVERIFY(!GameData::isTapShooting);
         QVERIFY(!GameData::isLeftMovement);

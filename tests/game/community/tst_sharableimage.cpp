@@ -49,7 +49,8 @@ class TestSharableImage : public QObject {
     void keep(const QString& name) const {
         if (m_saved.isEmpty())
             return;
-        const QString path = QStringLiteral(KF_BINARY_DIR "/screens/community/") + name + QStringLiteral(".png");
+        const QString path =
+            QStringLiteral(KF_BINARY_DIR "/screens/community/") + name + QStringLiteral(".png");
         QDir().mkpath(QFileInfo(path).path());
         QVERIFY(m_saved.last().save(path));
     }
@@ -58,7 +59,8 @@ private slots:
     void initTestCase() {
         QVERIFY(f.initOnce());
         // The result pictures' folder: one comic picture of each match type.
-        for (const char* file : {"coin_pic_1.png", "coin_pic_2.png", "trophy_pic_1.png", "one_on_one_pic_3.png"}) {
+        for (const char* file :
+             {"coin_pic_1.png", "coin_pic_2.png", "trophy_pic_1.png", "one_on_one_pic_3.png"}) {
             QImage comic(760, 330, QImage::Format_RGB32);
             comic.fill(QColor(0xCFD39A));
             QPainter p(&comic);
@@ -95,12 +97,19 @@ private slots:
         QTest::addColumn<QString>("tank2");
         QTest::addColumn<QList<quint32>>("leftFigures"); // coins, kills, deaths
         QTest::addColumn<QList<quint32>>("rightFigures");
-        QTest::newRow("won") << true << false << "Rex" << "Mara" << "vehicle_03.png" << "vehicle_01.png"
-                             << QList<quint32>{159, 2, 1} << QList<quint32>{4, 1, 2};
-        QTest::newRow("lost") << false << false << "Mara" << "Rex" << "vehicle_01.png" << "vehicle_03.png"
-                              << QList<quint32>{4, 1, 2} << QList<quint32>{159, 2, 1};
-        QTest::newRow("draw, passed as won") << true << true << "Rex" << "Mara" << "vehicle_03.png" << "vehicle_01.png"
-                                             << QList<quint32>{84, 2, 1} << QList<quint32>{9, 1, 2};
+        QTest::newRow("won") << true << false << "Rex"
+                             << "Mara"
+                             << "vehicle_03.png"
+                             << "vehicle_01.png" << QList<quint32>{159, 2, 1} << QList<quint32>{4, 1, 2};
+        QTest::newRow("lost") << false << false << "Mara"
+                              << "Rex"
+                              << "vehicle_01.png"
+                              << "vehicle_03.png" << QList<quint32>{4, 1, 2} << QList<quint32>{159, 2, 1};
+        QTest::newRow("draw, passed as won")
+            << true << true << "Rex"
+            << "Mara"
+            << "vehicle_03.png"
+            << "vehicle_01.png" << QList<quint32>{84, 2, 1} << QList<quint32>{9, 1, 2};
     }
     void theComposition() {
         QFETCH(bool, won);
@@ -117,7 +126,9 @@ private slots:
         QFETCH(QString, right);
         QFETCH(QList<quint32>, leftFigures);
         QFETCH(QList<quint32>, rightFigures);
-        auto figures = [](const SharableImage::Side& s) { return QList<quint32>{s.coins, s.kills, s.deaths}; };
+        auto figures = [](const SharableImage::Side& s) {
+            return QList<quint32>{s.coins, s.kills, s.deaths};
+        };
         QCOMPARE(image.winner().name, left);
         QCOMPARE(image.loser().name, right);
         QCOMPARE(figures(image.winner()), leftFigures);
@@ -128,7 +139,8 @@ private slots:
         QVERIFY(PopUpManager::popUp(PopUps::ASSETS_LOADING_POPUP));
         QCOMPARE(image.queuedNames(), (QStringList{"pic", "bg", "speechbubble", "tank1", "tank2"}));
         // A draw shows the coin picture of its number, not the draw picture.
-        QCOMPARE(QFileInfo(image.sourceOf(QStringLiteral("pic"))).fileName(), QStringLiteral("coin_pic_2.png"));
+        QCOMPARE(QFileInfo(image.sourceOf(QStringLiteral("pic"))).fileName(),
+                 QStringLiteral("coin_pic_2.png"));
         QFETCH(QString, tank1);
         QFETCH(QString, tank2);
         QCOMPARE(QFileInfo(image.sourceOf(QStringLiteral("tank1"))).fileName(), tank1);
@@ -178,7 +190,8 @@ private slots:
         SharableImage::picturesBase = [] { return QStringLiteral("http://127.0.0.1:1/dev/kestrel_field/"); };
         SharableImage image;
         image.init(true);
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^\\[SharableImage\\] error occured with,pic,")));
+        QTest::ignoreMessage(
+            QtInfoMsg, QRegularExpression(QStringLiteral("^\\[SharableImage\\] error occured with,pic,")));
         image.loadImage(1, QStringLiteral("No picture today"));
         QVERIFY(composed(image));
         QVERIFY(image.isSaved());
@@ -215,7 +228,8 @@ private slots:
         coinMatch();
         opponent(9, QStringLiteral("Mara"));
         SharableImage image;
-        QTest::ignoreMessage(QtInfoMsg, "[SharableImage] the opponent's tank names no vehicle picture: left out");
+        QTest::ignoreMessage(QtInfoMsg,
+                             "[SharableImage] the opponent's tank names no vehicle picture: left out");
         image.init(true);
         QVERIFY(!image.loser().tank);
         image.loadImage(0, QString());
