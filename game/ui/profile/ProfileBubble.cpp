@@ -184,6 +184,9 @@ void ProfileBubble::hide() {
     setTouchable(false);
     kf::Juggler::main().removeTweens(this);
     kf::Juggler::main().tween(this, RaiseSeconds)->animate("y", HiddenY)->onComplete([this] {
+        // Nothing of the social network reaches the badge once it goes.
+        if (SocialInterface* s = social())
+            s->removeListenersOwnedBy(this);
         removeFromParent();
         dispose();
     });
