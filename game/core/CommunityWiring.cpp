@@ -4,6 +4,7 @@
 #include "game/data/Constants.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/credits/CreditsScreen.h"
+#include "game/ui/gameover/SharableImage.h"
 #include "game/ui/info/FeedbackPopup.h"
 #include "game/ui/info/InfoScreen.h"
 #include "game/ui/info/RatePopUp.h"
@@ -22,6 +23,7 @@ void CommunityWiring::install(const kf::ServiceSettings& services) {
     FeedbackPopup::registerPopUp();
     ProfileBubble::install();
     GameOptions::install();
+    SharableImage::joinResult();
     GameUI::infoScreenMaker = [] { return new InfoScreen; };
 
     const QString host = services.text(QStringLiteral("store"), QStringLiteral("host"));

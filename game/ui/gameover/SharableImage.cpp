@@ -11,7 +11,9 @@
 #include "game/data/PopUps.h"
 #include "game/managers/PopUpManager.h"
 #include "game/states/ServerValues.h"
+#include "game/ui/gameover/GameOverScreen.h"
 #include "game/ui/loading/AssetsLoadingPopUp.h"
+#include "game/ui/popup/PopUp.h"
 #include "game/ui/popup/PopUpParts.h"
 #include "game/utils/Log.h"
 #include "game/utils/Utils.h"
@@ -74,6 +76,30 @@ std::optional<quint32> ownTank() {
 } // namespace
 
 SharableImage::SharableImage(QObject* parent) : QObject(parent) {}
+
+void SharableImage::joinResult() {
+    gameover::GameOverScreen::initSharableImage = [](bool won) {
+        PopUp* result = PopUpManager::popUp(PopUps::GAME_OVER_POPUP);
+        if (!result) {
+            log("SharableImage", "no result to compose a picture of");
+            return;
+        }
+        SharableImage* image = ofResult();
+        if (!image)
+            image = new SharableImage(result);
+        image->init(won);
+    };
+    gameover::GameOverScreen::loadSharableImage = [](quint32 pictureNumber, const QString& teaseLine) {
+        if (SharableImage* image = ofResult())
+            image->loadImage(pictureNumber, teaseLine);
+    };
+    picturesBase = [] { return gameover::GameOverScreen::picturesBase(); };
+}
+
+SharableImage* SharableImage::ofResult() {
+    PopUp* result = PopUpManager::popUp(PopUps::GAME_OVER_POPUP);
+    return result ? result->findChild<SharableImage*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 SharableImage::~SharableImage() {
     if (m_loader)

@@ -51,6 +51,13 @@ public:
     explicit SharableImage(QObject* parent = nullptr);
     ~SharableImage() override;
 
+    // Joins the multiplayer result: when a result settles its outcome, a composer is made for it
+    // (a child of the result, so it goes with it) and told the outcome; the result's save button
+    // asks it for the picture; the comic pictures come from the result's own folder.
+    static void joinResult();
+    // The composer of the result shown now, if any.
+    static SharableImage* ofResult();
+
     // Records the match type and sorts the player and the opponent into winner and loser; a draw is
     // passed as won.
     void init(bool won);
