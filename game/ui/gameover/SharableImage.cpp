@@ -26,6 +26,8 @@
 
 namespace {
 constexpr double TankScale = 0.6;
+// The room between the two players' plates for the comic picture.
+constexpr double ComicMaxWidth = 550;
 // 2 degrees anticlockwise.
 constexpr double TeaseRotation = -2.0 * M_PI / 180.0;
 
@@ -236,7 +238,9 @@ QImage SharableImage::compose(const QImage& background, const QImage& comic, con
                               const QString& teaseLine) {
     kf::Sprite root;
     addPicture(&root, background, 0, 0);
-    addPicture(&root, comic, 180, 27);
+    // As loaded, shrunk (keeping its shape) when it would reach into the loser's plate.
+    const double comicScale = comic.isNull() ? 1.0 : std::min(1.0, ComicMaxWidth / comic.width());
+    addPicture(&root, comic, 180, 27, comicScale);
     addPicture(&root, bubble, 167, 306);
     addText(&root, winner.name, QRectF(88, 142, 145, 40), 22);
     addText(&root, statistics(winner), QRectF(32, 200, 180, 120), 20);

@@ -21,7 +21,8 @@
 // as done: the composition goes ahead without it, and the overlay always reaches its end. Without
 // a picture number (0: the result's picture list has not arrived) the comic picture is left out;
 // without a tease line the result's default line stands in the bubble. A tank number outside the
-// five vehicle pictures is dropped with a trace line, and that tank left out.
+// five vehicle pictures is dropped with a trace line, and that tank left out. A comic picture wider
+// than the room between the two players' plates (550 points) is shrunk to it, keeping its shape.
 //
 // A result composes at most once. Once the picture is saved, further requests do nothing; a save
 // that was cancelled or failed keeps the composed picture, and the next request opens the save

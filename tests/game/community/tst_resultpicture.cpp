@@ -43,8 +43,9 @@ private slots:
         QFETCH(QString, left);
         MatchFixture f(0, 1);
         f.build();
-        f.room.variables.insert(QStringLiteral("rpc"), {QStringLiteral("rpc"),
-                                                        kf::proto::DataValue::fromIntArray({coins[0], coins[1]}), true});
+        f.room.variables.insert(
+            QStringLiteral("rpc"),
+            {QStringLiteral("rpc"), kf::proto::DataValue::fromIntArray({coins[0], coins[1]}), true});
         f.room.variables.insert(QStringLiteral("rpd"),
                                 {QStringLiteral("rpd"), kf::proto::DataValue::fromIntArray({1, 2}), true});
         GameData::oppDisplayName = QStringLiteral("Rival");

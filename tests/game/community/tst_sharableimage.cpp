@@ -243,6 +243,8 @@ private slots:
         QTemporaryDir folder;
         kf::SaveDialog::setTargetFolder(folder.path());
         SharableImage::saveImage = {};
+        // The result pictures shipped with the game.
+        SharableImage::picturesBase = {};
         coinMatch();
         SharableImage image;
         image.init(true);
@@ -253,6 +255,9 @@ private slots:
         QImageReader reader(folder.filePath(SharableImage::FILE_NAME));
         QCOMPARE(reader.format(), QByteArray("png"));
         QCOMPARE(reader.size(), QSize(1000, 520));
+        // With the shipped comic picture, to look at.
+        m_saved << reader.read();
+        keep(QStringLiteral("sharable_shipped"));
     }
 };
 
