@@ -22,6 +22,7 @@
 #include "engine/assets/AssetManager.h"
 #include "engine/display/Stage.h"
 #include "engine/input/KeyboardState.h"
+#include "game/data/GameData.h"
 #include "game/ui/hud/GameHud.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
 
@@ -61,6 +62,8 @@ struct Figures {
 };
 
 Figures play(BattlefieldRun& run, int frames) {
+    // Movement on the left: the keys W A S D drive the tank.
+    GameData::isLeftMovement = true;
     kf::KeyboardState& keys = kf::KeyboardState::shared();
     const int moves[4] = {Qt::Key_D, Qt::Key_S, Qt::Key_A, Qt::Key_W};
     constexpr int Finger = 7;
