@@ -3,22 +3,27 @@
 #include "engine/anim/FrameClock.h"
 #include "engine/anim/Juggler.h"
 #include "engine/assets/AssetManager.h"
+#include "engine/display/Button.h"
 #include "engine/display/Stage.h"
 #include "engine/display/TextField.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/LocalStore.h"
 #include "engine/runtime/NetworkInfo.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/ui/TextInput.h"
 #include "game/core/KestrelField.h"
 #include "game/core/Root.h"
 #include "game/data/GameData.h"
 #include "game/data/PopUps.h"
 #include "game/data/UIStates.h"
 #include "game/managers/PopUpManager.h"
+#include "game/managers/PracticeManager.h"
 #include "game/managers/SoundsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/login/LoginScreen.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerScreen.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
+#include "game/utils/Utils.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -77,6 +82,11 @@ QList<BattlefieldRun::Map> BattlefieldRun::mapsIn(const QString& folder) {
 
 BattlefieldRun::BattlefieldRun() {
     kf::LocalStore::setFolder(m_data.path());
+    // A returning player: the onboarding (the practice arena's objectives) is done, so no
+    // onboarding page stands over the levels.
+    kf::LocalStore store(Utils::STORE_NAME);
+    store.setValue(QStringLiteral("practiceObjective"), double(PracticeManager::TOTAL_OBJECTIVES));
+    store.flush();
     kf::Application::setClock([this] { return qint64(std::llround(m_seconds * 1000)); });
     kf::NetworkInfo::setForcedAnswer(false);
     auto* sounds = new kf::SoundManager(nullptr, kf::SoundManager::Output::Null);
@@ -98,9 +108,25 @@ BattlefieldRun::BattlefieldRun() {
     }
     if (!m_game->root()->isStarted())
         return;
-    advance(0.5);
     UIManager* ui = m_game->root()->uiManager();
     if (!ui || ui->uiMachine().current != UIStates::MENU_SECTION_STATE)
+        return;
+    // The map comes in and the first-start login screen with it; the player enters a name and
+    // "ENTER" (a guest, offline), and its bubble goes.
+    for (double t = 0; t < 10 && !loginShown(); t += Frame) {
+        frame();
+        settle();
+    }
+    auto* login = qobject_cast<LoginScreen*>(PopUpManager::popUp(PopUps::LOGIN_SCREEN));
+    if (!login || !login->visible())
+        return;
+    advance(LoginScreen::FORM_DELAY + LoginScreen::FORM_SECONDS);
+    login->nameField()->setText(QStringLiteral("Bench"));
+    const QPointF enter = login->enterButton()->bounds(nullptr).center();
+    m_stage->injectTouch(0, kf::TouchPhase::Began, enter);
+    m_stage->injectTouch(0, kf::TouchPhase::Ended, enter);
+    advance(5);
+    if (PopUpManager::popUp(PopUps::LOGIN_SCREEN) || !GameData::isGameStarted)
         return;
 
     // The menu hands over to the section, which loads its own folders and builds a first level.
@@ -147,6 +173,11 @@ void BattlefieldRun::removeLevel() {
         s->removeGameScreen();
     PopUpManager::destroyPopUp(PopUps::SINGLE_PLAYER_GAME_OVER_POPUP);
     settle();
+}
+
+bool BattlefieldRun::loginShown() const {
+    const PopUp* login = PopUpManager::popUp(PopUps::LOGIN_SCREEN);
+    return login && login->visible();
 }
 
 void BattlefieldRun::frame() {

@@ -16,11 +16,12 @@ class SinglePlayerSection;
 
 // The game run headless as a player runs it, on manual clocks, for measuring and checking the
 // battlefields: the entry object starts the game (splash, shared assets, Root's start-up with its
-// data files and tank records, the menu), the menu hands over to the single-player section, and
-// every level is then built by the section itself (world screen with the bots its bot maker makes,
-// the following camera at the game's zoom, the HUD, the rules) and started as the objectives card
-// starts it. Nothing reaches the network or a sound device; the local store lives in a temporary
-// folder.
+// data files and tank records, the menu), a returning player (the onboarding done) passes the
+// first-start login screen as a guest (a name and "ENTER", offline), the menu hands over to the
+// single-player section, and every level is then built by the section itself (world screen with
+// the bots its bot maker makes, the following camera at the game's zoom, the HUD, the rules) and
+// started as the objectives card starts it. Nothing reaches the network or a sound device; the local store
+// lives in a temporary folder.
 class BattlefieldRun {
 public:
     // One battlefield tile map and the match type and number it is played under.
@@ -42,8 +43,9 @@ public:
     bool ready() const { return m_ready; }
 
     // Builds the level of `map` as the section builds it and starts it. A map of a multiplayer
-    // type is played in the single-player world screen (the one world screen that exists here)
-    // under its own match type.
+    // type is played in the single-player world screen under its own match type: the same
+    // battlefield drawn the same way; the networked match's own world screen needs a match room
+    // and an opponent (bench_match measures it with two clients and the server).
     bool buildLevel(const Map& map);
     // Takes the current level down (the section's own removal).
     void removeLevel();
@@ -74,6 +76,7 @@ public:
 
 private:
     void advance(double seconds);
+    bool loginShown() const;
 
     QTemporaryDir m_data;
     double m_seconds = 0;

@@ -29,8 +29,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 
@@ -50,7 +50,8 @@ double percentile(std::vector<double> v, double p) {
 // Items the scene paints in a frame: visible, not fully transparent, with content, on the stage.
 int itemsDrawn(const kf::Stage& stage) {
     int n = 0;
-    const QList<QGraphicsItem*> items = stage.scene()->items(QRectF(0, 0, kf::Stage::Width, kf::Stage::Height));
+    const QList<QGraphicsItem*> items =
+        stage.scene()->items(QRectF(0, 0, kf::Stage::Width, kf::Stage::Height));
     for (const QGraphicsItem* item : items)
         if (item->isVisible() && item->effectiveOpacity() > 0 && !item->boundingRect().isEmpty())
             ++n;
@@ -110,8 +111,9 @@ Figures play(BattlefieldRun& run, int frames) {
     keys.releaseAll();
     if (fingerDown)
         run.stage().injectTouch(Finger, kf::TouchPhase::Ended, fingerAt);
-    return {percentile(update, 0.5), percentile(update, 0.99), percentile(render, 0.5), percentile(render, 0.99),
-            percentile(items, 0.5),  percentile(cpu, 0.5),     percentile(cpu, 0.99)};
+    return {percentile(update, 0.5),  percentile(update, 0.99), percentile(render, 0.5),
+            percentile(render, 0.99), percentile(items, 0.5),   percentile(cpu, 0.5),
+            percentile(cpu, 0.99)};
 }
 } // namespace
 
@@ -119,13 +121,15 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Measured frames per map."),
-                                          QStringLiteral("n"), QStringLiteral("1800"));
-    const QCommandLineOption mapsOption(QStringLiteral("maps"), QStringLiteral("Only these maps (comma separated)."),
+    const QCommandLineOption framesOption(QStringLiteral("frames"),
+                                          QStringLiteral("Measured frames per map."), QStringLiteral("n"),
+                                          QStringLiteral("1800"));
+    const QCommandLineOption mapsOption(QStringLiteral("maps"),
+                                        QStringLiteral("Only these maps (comma separated)."),
                                         QStringLiteral("names"));
-    const QCommandLineOption firstOption(QStringLiteral("first-frames"),
-                                         QStringLiteral("Write each map's first frame as a PNG into this folder."),
-                                         QStringLiteral("dir"));
+    const QCommandLineOption firstOption(
+        QStringLiteral("first-frames"),
+        QStringLiteral("Write each map's first frame as a PNG into this folder."), QStringLiteral("dir"));
     parser.addOptions({framesOption, mapsOption, firstOption});
     parser.addHelpOption();
     parser.process(app);
@@ -142,8 +146,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_frame: the game did not reach the single-player section\n");
         return 1;
     }
-    std::printf("%-22s %8s %8s | %8s %8s | %6s | %8s %8s\n", "map (ms per frame)", "update", "p99", "render", "p99",
-                "items", "cpu", "p99");
+    std::printf("%-22s %8s %8s | %8s %8s | %6s | %8s %8s\n", "map (ms per frame)", "update", "p99", "render",
+                "p99", "items", "cpu", "p99");
     Figures practice, level20;
     bool havePractice = false, haveLevel20 = false;
     double worstUpdate = 0;
@@ -161,8 +165,8 @@ int main(int argc, char** argv) {
         }
         const Figures f = play(run, frames);
         run.removeLevel();
-        std::printf("%-22s %8.3f %8.3f | %8.2f %8.2f | %6.0f | %8.2f %8.2f\n", qPrintable(map.name), f.updateMedian,
-                    f.updateP99, f.renderMedian, f.renderP99, f.items, f.cpu, f.cpuP99);
+        std::printf("%-22s %8.3f %8.3f | %8.2f %8.2f | %6.0f | %8.2f %8.2f\n", qPrintable(map.name),
+                    f.updateMedian, f.updateP99, f.renderMedian, f.renderP99, f.items, f.cpu, f.cpuP99);
         std::fflush(stdout);
         worstUpdate = std::max(worstUpdate, f.updateMedian);
         if (map.name == QLatin1String("practice_map"))
@@ -177,10 +181,12 @@ int main(int argc, char** argv) {
     }
     std::printf("goals (figure / goal, at most 1 meets it):\n");
     if (haveLevel20)
-        std::printf("  level 20 render median %.2f / 2.5 = %.2f   p99 %.2f / 3.5 = %.2f\n", level20.renderMedian,
-                    level20.renderMedian / 2.5, level20.renderP99, level20.renderP99 / 3.5);
+        std::printf("  level 20 render median %.2f / 2.5 = %.2f   p99 %.2f / 3.5 = %.2f\n",
+                    level20.renderMedian, level20.renderMedian / 2.5, level20.renderP99,
+                    level20.renderP99 / 3.5);
     if (havePractice)
-        std::printf("  practice render median %.2f / 2.0 = %.2f\n", practice.renderMedian, practice.renderMedian / 2.0);
+        std::printf("  practice render median %.2f / 2.0 = %.2f\n", practice.renderMedian,
+                    practice.renderMedian / 2.0);
     std::printf("  worst update median %.3f / 0.1 = %.2f\n", worstUpdate, worstUpdate / 0.1);
     return 0;
 }

@@ -15,7 +15,9 @@
 #include "engine/display/QuadBatch.h"
 #include "engine/tmx/TileLayerView.h"
 #include "engine/tmx/TmxReader.h"
+#include "game/managers/PopUpManager.h"
 #include "game/objects/map/GameMap.h"
+#include "game/ui/popup/PopUp.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerScreen.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
 
@@ -46,10 +48,12 @@ void drawTilesOneByOne(GameMap& map, kf::AssetManager& store, const QString& tmx
                 const kf::TmxTileset* set = gid ? read.map.tilesetFor(gid) : nullptr;
                 if (!set)
                     continue;
-                const kf::Texture tile = store.getTexture(
-                    QStringLiteral("%1/tile_%2").arg(set->name).arg(int(gid - set->firstGid), 4, 10, QLatin1Char('0')));
-                const QTransform at = QTransform::fromTranslate(x * read.map.tileWidth,
-                                                                (y + 1) * read.map.tileHeight - set->tileHeight);
+                const kf::Texture tile =
+                    store.getTexture(QStringLiteral("%1/tile_%2")
+                                         .arg(set->name)
+                                         .arg(int(gid - set->firstGid), 4, 10, QLatin1Char('0')));
+                const QTransform at = QTransform::fromTranslate(
+                    x * read.map.tileWidth, (y + 1) * read.map.tileHeight - set->tileHeight);
                 batch->addTexture(tile, QSizeF(set->tileWidth, set->tileHeight), at, layer.opacity);
             }
         map.addChildAt(batch, 2 * i + 1);
@@ -93,7 +97,8 @@ private slots:
             shipped.append(map.name);
             QTest::newRow(qPrintable(map.name)) << map.name << int(map.matchType) << uint(map.number);
             if (!m_references.contains(map.name))
-                qInfo("%s: no frame of before, compared with its tiles drawn one by one only", qPrintable(map.name));
+                qInfo("%s: no frame of before, compared with its tiles drawn one by one only",
+                      qPrintable(map.name));
         }
         // Every map of the references is still shipped (a renamed map would silently drop out).
         for (auto it = m_references.cbegin(); it != m_references.cend(); ++it)
@@ -105,6 +110,10 @@ private slots:
         QFETCH(int, matchType);
         QFETCH(uint, number);
         QVERIFY(m_run->buildLevel({name, matchType, number}));
+        // Nothing stands over the battlefield (a pop-up over it would hide what is compared).
+        for (auto it = PopUpManager::allPopups().cbegin(); it != PopUpManager::allPopups().cend(); ++it)
+            QVERIFY2(!it.value() || !it.value()->visible(),
+                     qPrintable(it.key() + QStringLiteral(" is shown")));
         const QImage frame = m_run->firstFrame();
         QCOMPARE(frame.size(), QSize(1280, 720));
         m_run->capture();                       // the zoom is steady now: the chunks make their copies
@@ -129,8 +138,8 @@ private slots:
             QFAIL(qPrintable(name + QStringLiteral(" differs from the frame drawn before")));
         }
         if (!onGrid)
-            qInfo("%s: the camera starts %g, %g px off the pixel grid; the copies not compared", qPrintable(name),
-                  off.x(), off.y());
+            qInfo("%s: the camera starts %g, %g px off the pixel grid; the copies not compared",
+                  qPrintable(name), off.x(), off.y());
         if (onGrid && copied != frame) {
             keep(copied, name + QStringLiteral("_copied"));
             QFAIL(qPrintable(name + QStringLiteral(": the chunks' copies differ from the chunks drawn")));
