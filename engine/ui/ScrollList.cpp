@@ -79,6 +79,11 @@ QVariant ScrollList::itemAt(int index) const {
     return index >= 0 && index < m_rows.size() ? m_rows[index].item : QVariant();
 }
 
+void ScrollList::setItemAt(int index, const QVariant& item) {
+    if (index >= 0 && index < m_rows.size())
+        m_rows[index].item = item;
+}
+
 DisplayObject* ScrollList::renderer(int index) const {
     return index >= 0 && index < m_rows.size() ? m_rows[index].renderer : nullptr;
 }

@@ -62,6 +62,8 @@ public:
     void removeAllItems() { setItems({}); }
     int numItems() const { return int(m_rows.size()); }
     QVariant itemAt(int index) const;
+    // Replaces an item's data; a renderer already made for it is kept as it is.
+    void setItemAt(int index, const QVariant& item);
     // The renderer of an item, or null while its row has not come into view yet.
     DisplayObject* renderer(int index) const;
     // The index of the item a renderer shows, or -1.

@@ -19,5 +19,8 @@ public:
     virtual void facebookShareDialog();
     virtual void postTwitterTweet(const QString& msg = QStringLiteral("My game's tweet !!"));
     virtual void sendAppRequestToFriends() {}
+    // Asks for the player's friends; the list arrives later in GameData::fbFriends (never, without
+    // an extension).
+    virtual void getFriendsList() {}
     virtual void shareGenericMsg();
 };
