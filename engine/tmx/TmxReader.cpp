@@ -18,7 +18,8 @@ namespace {
 // stream stops and reports its line.
 struct Parser {
     QXmlStreamReader& xml;
-    QString baseDir;
+    QString baseDir; // relative paths of this file start here
+    QString rootDir; // the map's own folder: no path may lead out of it
 
     bool failed() const { return xml.hasError(); }
     void fail(const QString& message) {
@@ -50,6 +51,24 @@ struct Parser {
         if (!ok || !std::isfinite(v))
             fail(QStringLiteral("%1 '%2' is not a number").arg(QLatin1String(name), attr(name)));
         return v;
+    }
+
+    // A path written in the file, resolved against baseDir; empty, with the parse failed, when it is
+    // absolute or climbs out of the map's folder. Backslashes count as separators.
+    QString insideMapFolder(const QString& written, const QString& what) {
+        QString relative = written;
+        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const bool absolute = QDir::isAbsolutePath(relative) || relative.startsWith(QLatin1Char('/')) ||
+                              (relative.size() > 1 && relative.at(1) == QLatin1Char(':'));
+        const QString resolved = QDir::cleanPath(QDir(baseDir).filePath(relative));
+        const QString root = QDir::cleanPath(rootDir);
+        const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+        if (absolute || !resolved.startsWith(prefix)) {
+            fail(QStringLiteral("%1 '%2' lies outside the map's folder; only files inside it are read")
+                     .arg(what, written));
+            return {};
+        }
+        return resolved;
     }
 
     bool boolAttr(const char* name, bool fallback) {
@@ -110,12 +129,15 @@ struct Parser {
         t.tileHeight = intAttr("tileheight", 0, true);
         t.spacing = intAttr("spacing", 0);
         t.margin = intAttr("margin", 0);
-        t.tileCount = intAttr("tilecount", -1);
-        t.columns = intAttr("columns", -1);
+        const bool hasCount = has("tilecount");
+        const bool hasColumns = has("columns");
+        t.tileCount = intAttr("tilecount", 0);
+        t.columns = intAttr("columns", 0);
         while (!failed() && xml.readNextStartElement()) {
             if (xml.name() == QLatin1String("image")) {
                 t.image = attr("source");
-                t.imagePath = t.image.isEmpty() ? QString() : QDir(baseDir).filePath(t.image);
+                t.imagePath =
+                    t.image.isEmpty() ? QString() : insideMapFolder(t.image, QStringLiteral("image"));
                 t.imageWidth = intAttr("width", 0);
                 t.imageHeight = intAttr("height", 0);
                 xml.skipCurrentElement();
@@ -127,16 +149,55 @@ struct Parser {
         }
         if (failed())
             return;
-        if (t.tileWidth <= 0 || t.tileHeight <= 0)
-            return fail(QStringLiteral("tileset '%1' has no tile size").arg(t.name));
+        checkGeometry(t, hasColumns, hasCount);
+    }
+
+    // Sizes within the limits, so that no computation with them divides by zero or overflows.
+    void checkGeometry(TmxTileset& t, bool hasColumns, bool hasCount) {
+        const auto within = [](qint64 v, qint64 low, qint64 high) { return v >= low && v <= high; };
+        if (!within(t.tileWidth, 1, TmxReader::kMaxTileSide) ||
+            !within(t.tileHeight, 1, TmxReader::kMaxTileSide))
+            return fail(QStringLiteral("tileset '%1': tile size %2 x %3 is not within 1 to %4 pixels")
+                            .arg(t.name)
+                            .arg(t.tileWidth)
+                            .arg(t.tileHeight)
+                            .arg(TmxReader::kMaxTileSide));
+        if (!within(t.spacing, 0, TmxReader::kMaxSpacing) || !within(t.margin, 0, TmxReader::kMaxSpacing))
+            return fail(QStringLiteral("tileset '%1': spacing %2 and margin %3 must be within 0 to %4 pixels")
+                            .arg(t.name)
+                            .arg(t.spacing)
+                            .arg(t.margin)
+                            .arg(TmxReader::kMaxSpacing));
+        if (!within(t.imageWidth, 0, TmxReader::kMaxImageSide) ||
+            !within(t.imageHeight, 0, TmxReader::kMaxImageSide))
+            return fail(QStringLiteral("tileset '%1': image size %2 x %3 is not within 0 to %4 pixels")
+                            .arg(t.name)
+                            .arg(t.imageWidth)
+                            .arg(t.imageHeight)
+                            .arg(TmxReader::kMaxImageSide));
         // Older files leave out the counts; they follow from the image.
-        if (t.columns < 0)
-            t.columns = std::max(0, (t.imageWidth - 2 * t.margin + t.spacing) / (t.tileWidth + t.spacing));
-        if (t.tileCount < 0) {
-            const int rows =
-                std::max(0, (t.imageHeight - 2 * t.margin + t.spacing) / (t.tileHeight + t.spacing));
-            t.tileCount = t.columns * rows;
-        }
+        const qint64 columns = hasColumns
+                                   ? t.columns
+                                   : std::max<qint64>(0, (qint64(t.imageWidth) - 2 * t.margin + t.spacing) /
+                                                             (t.tileWidth + t.spacing));
+        const qint64 rows = std::max<qint64>(0, (qint64(t.imageHeight) - 2 * t.margin + t.spacing) /
+                                                    (t.tileHeight + t.spacing));
+        const qint64 count = hasCount ? t.tileCount : columns * rows;
+        const QString derived = QStringLiteral(" (none given, and none follow from its image)");
+        if (columns <= 0)
+            return fail(QStringLiteral("tileset '%1' has no columns%2")
+                            .arg(t.name, hasColumns ? QString() : derived));
+        if (count <= 0)
+            return fail(
+                QStringLiteral("tileset '%1' has no tiles%2").arg(t.name, hasCount ? QString() : derived));
+        if (columns > TmxReader::kMaxTilesetTiles || count > TmxReader::kMaxTilesetTiles)
+            return fail(QStringLiteral("tileset '%1': %2 columns and %3 tiles; at most %4 of each")
+                            .arg(t.name)
+                            .arg(columns)
+                            .arg(count)
+                            .arg(TmxReader::kMaxTilesetTiles));
+        t.columns = int(columns);
+        t.tileCount = int(count);
     }
 };
 
@@ -177,7 +238,9 @@ bool inflateExactly(const QByteArray& in, bool gzip, qsizetype expected, QByteAr
 struct MapParser : Parser {
     TmxMap& map;
 
-    MapParser(QXmlStreamReader& x, const QString& dir, TmxMap& m) : Parser{x, dir}, map(m) {}
+    qint64 cells = 0; // over all tile layers so far
+
+    MapParser(QXmlStreamReader& x, const QString& dir, TmxMap& m) : Parser{x, dir, dir}, map(m) {}
 
     void readMap() {
         if (!xml.readNextStartElement() || xml.name() != QLatin1String("map"))
@@ -191,13 +254,25 @@ struct MapParser : Parser {
         map.height = intAttr("height", 0, true);
         map.tileWidth = intAttr("tilewidth", 0, true);
         map.tileHeight = intAttr("tileheight", 0, true);
-        if (!failed() && (map.width <= 0 || map.height <= 0 || map.tileWidth <= 0 || map.tileHeight <= 0))
+        if (failed())
+            return;
+        if (map.width <= 0 || map.height <= 0 || map.tileWidth <= 0 || map.tileHeight <= 0)
             return fail(QStringLiteral("map size and tile size must be positive"));
-        readLayers();
+        if (map.width > TmxReader::kMaxMapSide || map.height > TmxReader::kMaxMapSide)
+            return fail(QStringLiteral("map size %1 x %2 tiles is beyond the limit of %3 x %3")
+                            .arg(map.width)
+                            .arg(map.height)
+                            .arg(TmxReader::kMaxMapSide));
+        if (map.tileWidth > TmxReader::kMaxTileSide || map.tileHeight > TmxReader::kMaxTileSide)
+            return fail(QStringLiteral("tile size %1 x %2 pixels is beyond the limit of %3 x %3")
+                            .arg(map.tileWidth)
+                            .arg(map.tileHeight)
+                            .arg(TmxReader::kMaxTileSide));
+        readLayers(0);
     }
 
-    // Children of <map> or of a group layer.
-    void readLayers() {
+    // Children of <map> or of a group layer `depth` groups down.
+    void readLayers(int depth) {
         while (!failed() && xml.readNextStartElement()) {
             const auto name = xml.name();
             if (name == QLatin1String("properties"))
@@ -208,8 +283,10 @@ struct MapParser : Parser {
                 readTileLayer();
             else if (name == QLatin1String("objectgroup"))
                 readObjectGroup();
+            else if (name == QLatin1String("group") && depth >= TmxReader::kMaxGroupDepth)
+                fail(QStringLiteral("group layers nested deeper than %1").arg(TmxReader::kMaxGroupDepth));
             else if (name == QLatin1String("group"))
-                readLayers();
+                readLayers(depth + 1);
             else
                 xml.skipCurrentElement();
         }
@@ -222,6 +299,10 @@ struct MapParser : Parser {
             return;
         if (firstGid < 1)
             return fail(QStringLiteral("firstgid %1 is below 1").arg(firstGid));
+        if (quint32(firstGid) > TmxReader::kMaxGid)
+            return fail(QStringLiteral("firstgid %1 is beyond the tile ids").arg(firstGid));
+        if (map.tilesets.size() >= TmxReader::kMaxTilesets)
+            return fail(QStringLiteral("more than %1 tilesets").arg(TmxReader::kMaxTilesets));
         t.firstGid = quint32(firstGid);
         if (has("source")) {
             t.source = attr("source");
@@ -232,21 +313,35 @@ struct MapParser : Parser {
         }
         if (failed())
             return;
+        if (quint64(t.firstGid) + quint64(t.tileCount) - 1 > TmxReader::kMaxGid)
+            return fail(QStringLiteral("tileset '%1': its %2 tiles from id %3 go beyond the tile ids")
+                            .arg(t.name)
+                            .arg(t.tileCount)
+                            .arg(t.firstGid));
         map.tilesets.append(t);
         std::sort(map.tilesets.begin(), map.tilesets.end(),
                   [](const TmxTileset& a, const TmxTileset& b) { return a.firstGid < b.firstGid; });
     }
 
     void readExternalTileset(TmxTileset& t) {
-        const QString path = QDir(baseDir).filePath(t.source);
+        if (t.source.isEmpty())
+            return fail(QStringLiteral("a tileset names an empty source file"));
+        const QString path = insideMapFolder(t.source, QStringLiteral("tileset file"));
+        if (failed())
+            return;
         QFile file(path);
         if (!file.exists())
             return fail(QStringLiteral("tileset file '%1' not found").arg(t.source));
         if (!file.open(QIODevice::ReadOnly))
             return fail(
                 QStringLiteral("tileset file '%1' cannot be read: %2").arg(t.source, file.errorString()));
-        QXmlStreamReader tsx(&file);
-        Parser p{tsx, QFileInfo(path).absolutePath()};
+        const QByteArray data = file.read(TmxReader::kMaxFileBytes + 1);
+        if (data.size() > TmxReader::kMaxFileBytes)
+            return fail(QStringLiteral("tileset file '%1' is beyond the limit of %2 bytes")
+                            .arg(t.source)
+                            .arg(TmxReader::kMaxFileBytes));
+        QXmlStreamReader tsx(data);
+        Parser p{tsx, QFileInfo(path).absolutePath(), rootDir};
         if (!tsx.readNextStartElement() || tsx.name() != QLatin1String("tileset"))
             p.fail(QStringLiteral("not a tileset (no <tileset> element)"));
         else
@@ -263,9 +358,18 @@ struct MapParser : Parser {
         layer.height = intAttr("height", map.height);
         layer.visible = boolAttr("visible", true);
         layer.opacity = realAttr("opacity", 1);
-        if (!failed() &&
-            (layer.width <= 0 || layer.height <= 0 || qint64(layer.width) * layer.height > (1 << 24)))
-            return fail(QStringLiteral("layer '%1' has a bad size").arg(layer.name));
+        if (failed())
+            return;
+        if (layer.width != map.width || layer.height != map.height)
+            return fail(QStringLiteral("layer '%1' is %2 x %3 tiles, the map %4 x %5")
+                            .arg(layer.name)
+                            .arg(layer.width)
+                            .arg(layer.height)
+                            .arg(map.width)
+                            .arg(map.height));
+        cells += qint64(layer.width) * layer.height;
+        if (cells > TmxReader::kMaxCells)
+            return fail(QStringLiteral("the tile layers hold more than %1 tiles").arg(TmxReader::kMaxCells));
         bool hasData = false;
         while (!failed() && xml.readNextStartElement()) {
             if (xml.name() == QLatin1String("properties")) {
@@ -296,23 +400,29 @@ struct MapParser : Parser {
             while (!failed() && xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("chunk"))
                     return fail(QStringLiteral("layer '%1': chunked data is not supported").arg(layer.name));
-                if (xml.name() == QLatin1String("tile"))
+                if (xml.name() == QLatin1String("tile")) {
+                    if (raw.size() >= cells)
+                        return fail(tooMany(layer, cells));
                     raw.append(quint32(attr("gid").toUInt()));
+                }
                 xml.skipCurrentElement();
             }
         } else if (encoding == QLatin1String("csv")) {
             if (!compression.isEmpty())
                 return fail(QStringLiteral("layer '%1': CSV data cannot be compressed").arg(layer.name));
-            const QString text = xml.readElementText().trimmed();
+            const QString element = xml.readElementText();
             if (failed())
                 return;
+            const QStringView text = QStringView(element).trimmed();
             if (!text.isEmpty()) {
-                for (const QString& item : text.split(QLatin1Char(','))) {
+                for (const QStringView item : text.tokenize(QLatin1Char(','))) {
+                    if (raw.size() >= cells)
+                        return fail(tooMany(layer, cells));
                     bool ok = false;
                     const quint32 v = item.trimmed().toUInt(&ok);
                     if (!ok)
                         return fail(QStringLiteral("layer '%1': '%2' is not a tile id")
-                                        .arg(layer.name, item.trimmed().left(20)));
+                                        .arg(layer.name, item.trimmed().left(20).toString()));
                     raw.append(v);
                 }
             }
@@ -339,6 +449,8 @@ struct MapParser : Parser {
                 return fail(QStringLiteral("layer '%1': %2 bytes of data is not a whole number of tiles")
                                 .arg(layer.name)
                                 .arg(bytes.size()));
+            if (bytes.size() > cells * 4)
+                return fail(tooMany(layer, cells));
             const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
             for (qsizetype i = 0; i + 3 < bytes.size(); i += 4)
                 raw.append(quint32(p[i]) | quint32(p[i + 1]) << 8 | quint32(p[i + 2]) << 16 |
@@ -362,6 +474,14 @@ struct MapParser : Parser {
             layer.gids[i] = raw[i] & ~TmxTileLayer::kFlipMask;
             layer.flips[i] = raw[i] & TmxTileLayer::kFlipMask;
         }
+    }
+
+    static QString tooMany(const TmxTileLayer& layer, qsizetype cells) {
+        return QStringLiteral("layer '%1': data holds more than %2 tiles (%3 x %4)")
+            .arg(layer.name)
+            .arg(cells)
+            .arg(layer.width)
+            .arg(layer.height);
     }
 
     void readObjectGroup() {
@@ -424,21 +544,39 @@ struct MapParser : Parser {
     }
 };
 
+QString tooLarge(const QString& fileName, qint64 bytes) {
+    return QStringLiteral("%1: %2 bytes or more, beyond the limit of %3 for a map file")
+        .arg(fileName)
+        .arg(bytes)
+        .arg(TmxReader::kMaxFileBytes);
+}
+
 } // namespace
 
 TmxReadResult TmxReader::readFile(const QString& path) {
     QFile file(path);
+    TmxReadResult result;
+    result.map.fileName = path;
     if (!file.open(QIODevice::ReadOnly)) {
-        TmxReadResult result;
         result.error = QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString());
         return result;
     }
-    return readData(file.readAll(), path);
+    // Read to one byte past the limit: a device or pipe has no size to ask in advance.
+    const QByteArray data = file.read(kMaxFileBytes + 1);
+    if (data.size() > kMaxFileBytes) {
+        result.error = tooLarge(path, data.size());
+        return result;
+    }
+    return readData(data, path);
 }
 
 TmxReadResult TmxReader::readData(const QByteArray& data, const QString& fileName) {
     TmxReadResult result;
     result.map.fileName = fileName;
+    if (data.size() > kMaxFileBytes) {
+        result.error = tooLarge(fileName, data.size());
+        return result;
+    }
     QXmlStreamReader xml(data);
     MapParser parser(xml, QFileInfo(fileName).absolutePath(), result.map);
     parser.readMap();

@@ -16,6 +16,8 @@
 //   ImageLoader    a picture from a local path or a remote address over RemoteLoader; shows a
 //                  placeholder until the picture has loaded, keeps it when loading fails; a
 //                  download still running when the loader is disposed never reaches it
+//   TextInput      one line of plain text typed or pasted from the keyboard, with a caret, a focus
+//                  taken by a tap and left by a tap elsewhere, and a limit in characters
 
 #include "engine/ui/ImageLoader.h"
 #include "engine/ui/PageIndicator.h"
@@ -23,3 +25,4 @@
 #include "engine/ui/PickerList.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/TabGroup.h"
+#include "engine/ui/TextInput.h"

@@ -8,12 +8,14 @@
 #include "engine/display/Stage.h"
 #include "engine/runtime/Application.h"
 #include "game/core/Root.h"
+#include "game/data/GameData.h"
 #include "game/utils/LoaderProgressBar.h"
 #include "game/utils/Log.h"
 #include "game/utils/Utils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 
 namespace {
@@ -27,6 +29,29 @@ const QString kLogo = QStringLiteral("Korvel Logo.jpg");
 QStringList KestrelField::folders() {
     return {QStringLiteral("assets/sounds"), QStringLiteral("assets/data"), QStringLiteral("assets/fonts"),
             QStringLiteral("assets/permcontent"), QStringLiteral("assets/mapcontent")};
+}
+
+bool KestrelField::isReadableFolder(const QString& path) {
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isDir() && info.isReadable() && info.isExecutable();
+}
+
+QString KestrelField::locateAssets(const QString& fromOption, const QString& executableDir,
+                                   const QString& installedRelative, const QString& built) {
+    if (!fromOption.isEmpty())
+        return QDir::cleanPath(QDir::current().absoluteFilePath(fromOption));
+    const QString fromEnvironment = qEnvironmentVariable("KF_ASSETS_DIR");
+    if (!fromEnvironment.isEmpty())
+        return QDir::cleanPath(QDir::current().absoluteFilePath(fromEnvironment));
+    const QDir here(executableDir);
+    QStringList candidates{here.filePath(QStringLiteral("assets"))};
+    if (!installedRelative.isEmpty())
+        candidates.append(here.filePath(installedRelative));
+    for (const QString& candidate : std::as_const(candidates)) {
+        if (isReadableFolder(candidate))
+            return QDir::cleanPath(candidate);
+    }
+    return QDir::cleanPath(built);
 }
 
 KestrelField::KestrelField(kf::Stage* stage, kf::FrameClock* clock, QObject* parent)
@@ -43,6 +68,15 @@ KestrelField::KestrelField(kf::Stage* stage, kf::FrameClock* clock, QObject* par
     m_overlay = new kf::Sprite;
     m_overlay->setName(QStringLiteral("splashOverlay"));
     stage->addChild(m_overlay);
+    const QString assets = kf::AssetManager::assetsRoot();
+    m_assetsMissing = !isReadableFolder(assets);
+    if (m_assetsMissing)
+        log(this, QStringLiteral(
+                      "no readable asset folder at %1 (missing or unreadable): build it with \"./kf build\" "
+                      "in the project folder, or name one with --assets DIR or KF_ASSETS_DIR")
+                      .arg(QDir::toNativeSeparators(assets)));
+    else
+        log(this, "assets from", QDir::toNativeSeparators(assets));
     log(this, "Context created !!");
     onRootCreated();
 }
@@ -60,16 +94,18 @@ void KestrelField::onRootCreated() {
 }
 
 void KestrelField::showSplash() {
-    // Every file of the splash folder, whole, by file name.
+    // Every file of the splash folder, whole, by file name. Without an asset folder the start-up
+    // has said so once already; the pictures stay empty without a line each.
     const QDir dir(QDir(kf::AssetManager::assetsRoot()).filePath(QStringLiteral("initialcontent")));
-    for (const QString& name : dir.entryList(QDir::Files)) {
+    const QStringList names = m_assetsMissing ? QStringList() : dir.entryList(QDir::Files);
+    for (const QString& name : names) {
         QFile file(dir.filePath(name));
         if (file.open(QIODevice::ReadOnly))
             m_files.insert(name, file.readAll());
     }
     auto picture = [this](const QString& name) {
         QPixmap pixmap;
-        if (!pixmap.loadFromData(m_files.value(name)))
+        if (!pixmap.loadFromData(m_files.value(name)) && !m_assetsMissing)
             log(this, "splash picture missing or unreadable", name);
         return pixmap;
     };
@@ -105,8 +141,10 @@ void KestrelField::startLoading() {
         return;
     m_loading = true;
     m_store = new kf::AssetManager(assetScaleFactor, this);
-    for (const QString& folder : folders())
-        m_store->enqueue(folder);
+    if (!m_assetsMissing) {
+        for (const QString& folder : folders())
+            m_store->enqueue(folder);
+    }
     connect(m_store, &kf::AssetManager::progress, this, &KestrelField::onProgress);
     m_store->loadQueue();
 }
@@ -114,14 +152,19 @@ void KestrelField::startLoading() {
 void KestrelField::onProgress(double ratio) {
     if (m_bar)
         m_bar->setRatio(ratio);
-    if (ratio < 1 || m_handedOver)
+    if (m_handedOver)
+        return;
+    emit loadProgress(ratio);
+    if (ratio < 1)
         return;
     m_handedOver = true;
     m_loading = false;
     Utils::runGC();
     if (m_root)
         m_root->start(m_store);
+    log(this, "tanks in the garage data", GameData::tankData.size());
     kf::Juggler::main().delayedCall(REMOVE_SPLASH_SECONDS, [this] { removeSplash(); }, this);
+    emit handedOver();
 }
 
 void KestrelField::removeSplash() {

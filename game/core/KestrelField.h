@@ -31,6 +31,10 @@ class Root;
 // The splash pictures are the files of "initialcontent" in the assets folder, read whole by file
 // name. While the application is asleep the frame clock is stopped; these listeners run before
 // Root's.
+//
+// The assets folder is kf::AssetManager::assetsRoot(), chosen by the caller (locateAssets). When it
+// is missing or unreadable one trace line says so and what to run; the splash and the load are
+// then skipped quietly (nothing to read) and Root still starts.
 class KestrelField : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +59,23 @@ public:
     // The folders loaded at start, in order.
     static QStringList folders();
 
+    // The assets folder of this run. The --assets option (`fromOption`) and then the environment
+    // variable KF_ASSETS_DIR override; without either it is the first folder that exists of:
+    // "assets" next to the executable (a copied bundle), `installedRelative` from the executable's
+    // folder (the installed layout) and `built` (the build's own asset folder). When none exists it
+    // is `built`, which the start-up then reports as missing.
+    static QString locateAssets(const QString& fromOption, const QString& executableDir,
+                                const QString& installedRelative, const QString& built);
+    // Whether `path` is a folder that can be listed and read.
+    static bool isReadableFolder(const QString& path);
+    bool assetsMissing() const { return m_assetsMissing; }
+
+signals:
+    // Every progress report of the start-up load up to the hand-over; then handedOver() once,
+    // when Root::start has returned.
+    void loadProgress(double ratio);
+    void handedOver();
+
 private:
     void onRootCreated();
     void showSplash();
@@ -76,4 +97,5 @@ private:
     QPointer<kf::AssetManager> m_store;
     bool m_loading = false;
     bool m_handedOver = false;
+    bool m_assetsMissing = false;
 };

@@ -21,15 +21,18 @@
 #include "game/managers/AchievementsManager.h"
 #include "game/managers/AdsManager.h"
 #include "game/managers/AnalyticsManager.h"
-#include "game/managers/LobbyState.h"
-#include "game/managers/NotConnectedState.h"
+#include "game/managers/ConnectionManager.h"
 #include "game/managers/PlayerManager.h"
-#include "game/managers/RoomState.h"
 #include "game/managers/SoundsManager.h"
 #include "game/objects/map/MapHooks.h"
 #include "game/objects/tank/TankLinks.h"
+#include "game/states/LobbyState.h"
+#include "game/states/NotConnectedState.h"
+#include "game/states/RoomState.h"
+#include "game/states/States.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/hud/HudLinks.h"
+#include "game/ui/login/LoginScreen.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/utils/Log.h"
@@ -43,10 +46,6 @@ namespace {
 QPointer<Root> s_root;
 QPointer<kf::AssetManager> s_assets;
 QPointer<kf::ServerClient> s_sfx;
-
-const QString kNotConnected = QStringLiteral("notConnectedState");
-const QString kLobby = QStringLiteral("lobbyState");
-const QString kRoom = QStringLiteral("roomState");
 } // namespace
 
 Root::Root(QObject* parent) : kf::Sprite(parent) {}
@@ -168,12 +167,14 @@ void Root::start(kf::AssetManager* assets) {
     // 8. the multiplayer client
     if (!s_sfx)
         s_sfx = new kf::ServerClient(this);
+    ConnectionManager::install();
 
     // 9. bubbles, listening to the client
     m_notificationManager = std::make_unique<NotificationManager>(s_sfx.data());
 
     // 10. - 14.
     SinglePlayerWiring::install();
+    LoginScreen::registerPopUps();
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
     ServiceHooks::trackAchievements = [](int type, double num) { AchievementsManager::trackAchievements(type, num); };
     readDataFiles();
@@ -195,10 +196,11 @@ void Root::start(kf::AssetManager* assets) {
         m_connectionStates.emplace_back(state);
         m_connectionState.addState(name, state, from);
     };
-    addConnectionState(kNotConnected, new NotConnectedState, {kLobby, kRoom});
-    addConnectionState(kLobby, new LobbyState, {kNotConnected, kRoom});
-    addConnectionState(kRoom, new RoomState, {kLobby});
-    m_connectionState.setState(kNotConnected);
+    addConnectionState(States::NOT_CONNECTED_STATE, new NotConnectedState,
+                       {States::LOBBY_STATE, States::ROOM_STATE});
+    addConnectionState(States::LOBBY_STATE, new LobbyState, {States::NOT_CONNECTED_STATE, States::ROOM_STATE});
+    addConnectionState(States::ROOM_STATE, new RoomState, {States::LOBBY_STATE});
+    m_connectionState.setState(States::NOT_CONNECTED_STATE);
 
     // 18. the frame loop
     m_lastFrameTime = double(kf::Application::millis());
@@ -276,7 +278,7 @@ void Root::onWake(kf::Event&) {
             CustomSFXEvent lost(CustomSFXEvent::CONNECTION_LOST);
             ui->dispatchEvent(lost);
         }
-        m_connectionState.setState(kNotConnected);
+        m_connectionState.setState(States::NOT_CONNECTED_STATE);
     }
     if (GameData::isMusicPlaying)
         SoundsManager::resumeAll();

@@ -13,6 +13,10 @@ public:
     explicit SocialInterface(QObject* parent = nullptr);
 
     virtual bool isFBSupported() const { return false; }
+    // Whether the extension holds an authenticated login (never, without one).
+    virtual bool checkFBLoginStatus() const { return false; }
+    // Asks whether the read permissions are granted; nothing acts on the answer.
+    virtual void checkPermissions() {}
     // Unsupported: GameData::fbIsLoggedIn false and "fbLoggedFailed" on this object.
     virtual void initSocial();
     virtual void loginWithFB();

@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QStringList kPickups = {"coin",   "freeze",       "mystrybox", "shield", "teleport", "trophy",
                               "bulletdamage", "tankspeed", "health", "aichip", "exit1",    "exit2"};
@@ -74,18 +77,35 @@ QStringList MapValidator::validate(const kf::TmxMap& map, const QString& name) {
         errors << QString("%1 pickups do not fit the one-byte pickup index (at most %2)").arg(pickups).arg(kMaxPickups);
 
     // The field is closed when no path of free tile cells leads from the player-1 start off the map.
-    if (player1 && map.tileWidth > 0 && map.tileHeight > 0) {
+    // A start far off the map (reported above) has no cell to start from.
+    const auto startCell = [](double at, int tile) {
+        const double cell = at / tile;
+        return cell > -2.0 * kf::TmxReader::kMaxMapSide && cell < 2.0 * kf::TmxReader::kMaxMapSide;
+    };
+    if (player1 && map.tileWidth > 0 && map.tileHeight > 0 && startCell(player1->x + 40, map.tileWidth) &&
+        startCell(player1->y - 40, map.tileHeight)) {
         const int w = map.width, h = map.height;
-        QVector<char> blocked(w * h, 0);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const QRectF cell(x * map.tileWidth + 1, y * map.tileHeight + 1, map.tileWidth - 2, map.tileHeight - 2);
-                for (const QRectF& r : blocking)
-                    if (r.intersects(cell)) {
+        QVector<char> blocked(qsizetype(w) * h, 0);
+        // Each blocking box marks the cells it overlaps; only the cells around its extent are tried.
+        const auto span = [](double from, double to, int tile, int count) {
+            const double first = std::floor(from / tile) - 1, last = std::floor(to / tile) + 1;
+            return QPair<int, int>(int(std::clamp(first, 0.0, double(count - 1))),
+                                   int(std::clamp(last, 0.0, double(count - 1))));
+        };
+        for (const QRectF& r : blocking) {
+            const QRectF extent = r.normalized();
+            if (extent.isEmpty() || !extent.intersects(field))
+                continue; // overlaps no cell
+            const auto [x0, x1] = span(extent.left(), extent.right(), map.tileWidth, w);
+            const auto [y0, y1] = span(extent.top(), extent.bottom(), map.tileHeight, h);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const QRectF cell(x * map.tileWidth + 1, y * map.tileHeight + 1, map.tileWidth - 2,
+                                      map.tileHeight - 2);
+                    if (r.intersects(cell))
                         blocked[y * w + x] = 1;
-                        break;
-                    }
-            }
+                }
+        }
         const int sx = int((player1->x + 40) / map.tileWidth), sy = int((player1->y - 40) / map.tileHeight);
         QVector<char> seen(w * h, 0);
         QVector<QPoint> todo{QPoint(sx, sy)};

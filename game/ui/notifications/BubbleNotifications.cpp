@@ -136,6 +136,15 @@ BubbleNotifications::BubbleNotifications(const QString& type, const QString& sub
     m_frame = new kf::Button(texture(kFolder + QStringLiteral("ProfilePic_bg")));
     m_frame->setPosition(0, 4);
     addChild(m_frame);
+    // One line in the part of the panel that the frame leaves free, shrunk to fit when it is long
+    // (a name, or a message of the social network).
+    const double textLeft = m_frame->x() + m_frame->width() - PANEL_IN_X + TEXT_GAP;
+    const double textRight = m_clip->clipRect()->right() - PANEL_IN_X - TEXT_GAP * 2;
+    label->setX(textLeft);
+    label->setSize(QSizeF(std::max(1.0, textRight - textLeft), label->size().height()));
+    label->setWordWrap(false);
+    label->setMinFontSize(11);
+    label->setAutoScale(true);
 
     const IconSpec spec = iconFor(subType, params);
     if (!spec.name.isEmpty()) {

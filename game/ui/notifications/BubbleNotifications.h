@@ -64,6 +64,8 @@ public:
     static constexpr double GONE_Y = -120;
     static constexpr double PANEL_IN_X = 36;
     static constexpr double PANEL_OUT_X = -600;
+    // Space between the text and the frame, and twice that at the clip window's right end.
+    static constexpr double TEXT_GAP = 6;
 
     BubbleNotifications(const QString& type, const QString& subType, const QStringList& params = {},
                         QObject* parent = nullptr);
@@ -87,6 +89,8 @@ public:
 
     kf::Button* panel() const { return m_panel; }
     kf::Image* icon() const { return m_icon; }
+    // The round frame of the icon, over the panel's left end.
+    kf::Button* frame() const { return m_frame; }
 
     // The text and stay of a sub-type with its parameters (also for tests of the table).
     static QString textFor(const QString& subType, const QStringList& params);

@@ -14,7 +14,10 @@ StarObjective::StarObjective(const QString& objString, QObject* parent) : kf::Sp
     m_label->setFontSize(22);
     m_label->setColor(QColor(0x2437AA));
     m_label->setHAlign(Qt::AlignLeft);
-    m_label->setAutoSize(kf::TextField::AutoSize::Both);
+    // The box stays 375 by 40 beside the star: a long label wraps and shrinks inside it.
+    m_label->setWordWrap(true);
+    m_label->setMinFontSize(11);
+    m_label->setAutoScale(true);
     m_label->setPosition(87, 16);
     addChild(m_label);
     setTouchable(false);

@@ -40,11 +40,15 @@ const MatchType* infiltrationRecord() {
     return nullptr;
 }
 
+// One line that shrinks to fit its box.
 kf::TextField* label(double w, double h, const QString& s, double size) {
     auto* field = new kf::TextField(w, h, s);
     field->setFontName(Constants::TEXT_FONT);
     field->setFontSize(size);
     field->setColor(QColor::fromRgb(Constants::TEXT_COLOR));
+    field->setWordWrap(false);
+    field->setMinFontSize(12);
+    field->setAutoScale(true);
     field->setTouchable(false);
     return field;
 }
@@ -177,11 +181,7 @@ void GameOverScreen::setUpNextAndShare() {
 }
 
 void GameOverScreen::setStatus(const QString& text) {
-    m_status->setFontSize(40);
-    m_status->setText(text);
-    // Shrinks to fit its box.
-    while (m_status->fontSize() > 12 && m_status->textSize().width() > kStatusWidth)
-        m_status->setFontSize(m_status->fontSize() - 2);
+    m_status->setText(text); // shrinks to fit its box
 }
 
 void GameOverScreen::show() {

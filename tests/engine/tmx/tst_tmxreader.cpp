@@ -67,6 +67,16 @@ QByteArray mapWith(const QString& data, const QString& mapAttributes = {}, const
         .toUtf8();
 }
 
+// A tileset element of the given attributes (and image, when given).
+QString tilesetWith(const QString& attributes,
+                    const QString& image = QStringLiteral("width=\"128\" height=\"64\"")) {
+    const QString img =
+        image.isNull() ? QString() : QStringLiteral("<image source=\"t.png\" %1/>").arg(image);
+    return QStringLiteral("<tileset firstgid=\"1\" name=\"t\" %1>%2</tileset>").arg(attributes, img);
+}
+
+const QString kSixOnes = QStringLiteral("<data encoding=\"csv\">1,1,1,1,1,1</data>");
+
 } // namespace
 
 class TestTmxReader : public QObject {
@@ -78,6 +88,11 @@ private slots:
     void brokenFiles_data();
     void brokenFiles();
     void missingFile();
+    void hostileFixtures_data();
+    void hostileFixtures();
+    void beyondTheLimits_data();
+    void beyondTheLimits();
+    void pathsStayInTheMapsFolder();
 };
 
 void TestTmxReader::encodings_data() {
@@ -266,6 +281,197 @@ void TestTmxReader::missingFile() {
     QVERIFY(!bad.ok());
     QVERIFY2(bad.error.startsWith(dir.filePath("m.tmx") + ": line"), qPrintable(bad.error));
     QVERIFY2(bad.error.contains("in tileset bad.tsx: line"), qPrintable(bad.error));
+}
+
+// Small hostile files: each is refused with a clear error, at once, without a crash.
+void TestTmxReader::hostileFixtures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("100000 x 100000 tiles, a 4 x 3 layer")
+        << "huge_map.tmx"
+        << "map size 100000 x 100000 tiles is beyond the limit of 1024 x 1024";
+    QTest::newRow("spacing -1 on 1-pixel tiles, no columns")
+        << "zero_step.tmx"
+        << "tileset 'step': spacing -1 and margin 0 must be within 0 to 1024 pixels";
+    QTest::newRow("tileset file above the map's folder")
+        << "climbing_tileset.tmx"
+        << "tileset file '../tilesets/ground.tsx' lies outside the map's folder";
+    QTest::newRow("tileset image above the map's folder")
+        << "climbing_image.tmx"
+        << "image '../../images/ground.png' lies outside the map's folder";
+}
+
+void TestTmxReader::hostileFixtures() {
+    QFETCH(QString, file);
+    QFETCH(QString, problem);
+    const QString path = kFixtures + "/hostile/" + file;
+    const TmxReadResult r = TmxReader::readFile(path);
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error.startsWith(path + ": line "), qPrintable(r.error));
+    QVERIFY2(r.error.contains(problem), qPrintable(r.error));
+    QVERIFY(r.map.tilesets.isEmpty() && r.map.tileLayers.isEmpty());
+}
+
+void TestTmxReader::beyondTheLimits_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("problem");
+    const auto map = [](const QString& attributes) {
+        return mapWith(kSixOnes).replace(R"(width="3" height="2" tilewidth="32" tileheight="32")",
+                                         attributes.toUtf8());
+    };
+    QTest::newRow("map too wide") << map(R"(width="1025" height="2" tilewidth="32" tileheight="32")")
+                                  << "map size 1025 x 2 tiles is beyond the limit";
+    QTest::newRow("map too tall") << map(R"(width="3" height="2000000000" tilewidth="32" tileheight="32")")
+                                  << "map size 3 x 2000000000 tiles";
+    QTest::newRow("map tiles too large") << map(R"(width="3" height="2" tilewidth="32" tileheight="4096")")
+                                         << "tile size 32 x 4096 pixels is beyond the limit";
+    QTest::newRow("map size beyond an int")
+        << map(R"(width="3" height="2" tilewidth="32" tileheight="99999999999")")
+        << "'99999999999' is not a whole number";
+
+    const auto tileset = [](const QString& attributes,
+                            const QString& image = QStringLiteral(R"(width="128" height="64")")) {
+        return mapWith(kSixOnes, {}, tilesetWith(attributes, image));
+    };
+    QTest::newRow("tileset tiles of zero size")
+        << tileset(R"(tilewidth="0" tileheight="32" tilecount="8" columns="4")")
+        << "tileset 't': tile size 0 x 32 is not within 1 to 1024 pixels";
+    QTest::newRow("tileset tiles too large")
+        << tileset(R"(tilewidth="32" tileheight="100000" tilecount="8" columns="4")")
+        << "tile size 32 x 100000";
+    QTest::newRow("negative margin")
+        << tileset(R"(tilewidth="32" tileheight="32" margin="-3" tilecount="8" columns="4")")
+        << "spacing 0 and margin -3 must be within 0 to 1024";
+    QTest::newRow("huge spacing")
+        << tileset(R"(tilewidth="32" tileheight="32" spacing="2147483647" tilecount="8" columns="4")")
+        << "spacing 2147483647 and margin 0";
+    QTest::newRow("no columns or counts, no image")
+        << tileset(R"(tilewidth="32" tileheight="32")", QString())
+        << "tileset 't' has no columns (none given, and none follow from its image)";
+    QTest::newRow("counts left out, image smaller than a tile")
+        << tileset(R"(tilewidth="32" tileheight="32")", R"(width="16" height="64")") << "has no columns";
+    QTest::newRow("zero columns") << tileset(R"(tilewidth="32" tileheight="32" tilecount="8" columns="0")")
+                                  << "tileset 't' has no columns";
+    QTest::newRow("zero tiles") << tileset(R"(tilewidth="32" tileheight="32" tilecount="0" columns="4")")
+                                << "tileset 't' has no tiles";
+    QTest::newRow("too many columns")
+        << tileset(R"(tilewidth="32" tileheight="32" tilecount="8" columns="1000000")")
+        << "1000000 columns and 8 tiles";
+    QTest::newRow("image too large") << tileset(R"(tilewidth="32" tileheight="32")",
+                                                R"(width="2000000000" height="64")")
+                                     << "image size 2000000000 x 64 is not within 0 to 16384";
+    QTest::newRow("tile ids past the flip bits")
+        << mapWith(
+               kSixOnes, {},
+               R"(<tileset firstgid="268435450" name="t" tilewidth="32" tileheight="32" tilecount="8" columns="4"/>)")
+        << "its 8 tiles from id 268435450 go beyond the tile ids";
+    QTest::newRow("first id in the flip bits")
+        << mapWith(
+               kSixOnes, {},
+               R"(<tileset firstgid="2000000000" name="t" tilewidth="32" tileheight="32" tilecount="8" columns="4"/>)")
+        << "firstgid 2000000000 is beyond the tile ids";
+    QString sixtyFive;
+    for (int i = 0; i < 65; ++i)
+        sixtyFive +=
+            QStringLiteral(
+                R"(<tileset firstgid="%1" name="t" tilewidth="32" tileheight="32" tilecount="1" columns="1"/>)")
+                .arg(i + 1);
+    QTest::newRow("too many tilesets") << mapWith(kSixOnes, {}, sixtyFive) << "more than 64 tilesets";
+
+    // Layers: the map's size, exactly its cells, and no more cells over all layers than the limit.
+    QTest::newRow("layer of another size")
+        << mapWith(kSixOnes).replace(R"(name="floor" width="3")", R"(name="floor" width="100000")")
+        << "layer 'floor' is 100000 x 2 tiles, the map 3 x 2";
+    QTest::newRow("csv too long") << mapWith("<data encoding=\"csv\">1,1,1,1,1,1,1</data>")
+                                  << "layer 'floor': data holds more than 6 tiles (3 x 2)";
+    QString sevenTiles;
+    for (int i = 0; i < 7; ++i)
+        sevenTiles += "<tile gid=\"1\"/>";
+    QTest::newRow("xml tiles too many")
+        << mapWith("<data>" + sevenTiles + "</data>") << "data holds more than 6 tiles";
+    QTest::newRow("base64 too long") << mapWith(QStringLiteral("<data encoding=\"base64\">%1</data>")
+                                                    .arg(QString::fromLatin1(
+                                                        littleEndian({1, 1, 1, 1, 1, 1, 1}).toBase64())))
+                                     << "data holds more than 6 tiles";
+    const QByteArray oneSide(1024 * 1024 * 4, '\0');
+    QString bigLayers;
+    const QString zlibZeros = QString::fromLatin1(deflateBytes(oneSide, false).toBase64());
+    for (int i = 0; i < 5; ++i)
+        bigLayers +=
+            QStringLiteral(
+                R"(<layer id="%1" name="big%1"><data encoding="base64" compression="zlib">%2</data></layer>)")
+                .arg(i)
+                .arg(zlibZeros);
+    QTest::newRow("more cells over all layers than the limit")
+        << QStringLiteral(
+               R"(<map orientation="orthogonal" width="1024" height="1024" tilewidth="32" tileheight="32">%1</map>)")
+               .arg(bigLayers)
+               .toUtf8()
+        << "the tile layers hold more than 4194304 tiles";
+    QString nested;
+    for (int i = 0; i < 40; ++i)
+        nested += "<group>";
+    QTest::newRow("groups nested too deep")
+        << mapWith(kSixOnes).replace("</map>", (nested + "</map>").toUtf8())
+        << "group layers nested deeper than 32";
+    QTest::newRow("file too large") << QByteArray(TmxReader::kMaxFileBytes + 1, ' ')
+                                    << "bytes or more, beyond the limit of 16777216 for a map file";
+}
+
+void TestTmxReader::beyondTheLimits() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
+    const TmxReadResult r = TmxReader::readData(content, kFixtures + "/limits.tmx");
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error.startsWith(kFixtures + "/limits.tmx: "), qPrintable(r.error));
+    QVERIFY2(r.error.contains(problem), qPrintable(r.error));
+    QVERIFY(r.map.tileLayers.isEmpty() && r.map.tilesets.isEmpty());
+}
+
+// Tileset files and images are read from the map's folder and below it, also through a tileset
+// file in a sub-folder; one outside it is never opened, even when it exists and is valid.
+void TestTmxReader::pathsStayInTheMapsFolder() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("maps/sets"));
+    const auto write = [&](const QString& name, const QByteArray& content) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    const QByteArray tsx = R"(<tileset name="s" tilewidth="32" tileheight="32" tilecount="8" columns="4">)"
+                           R"(<image source="../art/s.png" width="128" height="64"/></tileset>)";
+    write("maps/sets/s.tsx", tsx);
+    write("outside.tsx", QByteArray(tsx).replace("../art/s.png", "s.png"));
+    const auto read = [&](const QString& source) {
+        return TmxReader::readData(
+            mapWith(kSixOnes, {}, QStringLiteral("<tileset firstgid=\"1\" source=\"%1\"/>").arg(source)),
+            dir.filePath("maps/m.tmx"));
+    };
+    const TmxReadResult inside = read("sets/s.tsx");
+    QVERIFY2(inside.ok(), qPrintable(inside.error));
+    QCOMPARE(inside.map.tilesets.first().imagePath, dir.filePath("maps/art/s.png"));
+    QVERIFY(read("./sets/../sets/s.tsx").ok()); // ".." that stays inside is fine
+
+    for (const QString& outside :
+         {QStringLiteral("../outside.tsx"), dir.filePath("outside.tsx"),
+          QStringLiteral("sets/../../outside.tsx"), QStringLiteral("..\\outside.tsx")}) {
+        const TmxReadResult r = read(outside);
+        QVERIFY2(!r.ok() && r.error.contains("lies outside the map's folder"),
+                 qPrintable(outside + ": " + r.error));
+    }
+    // An embedded tileset's image, absolute or climbing out.
+    for (const QString& image : {QStringLiteral("/usr/share/pixmaps/t.png"), QStringLiteral("../t.png")}) {
+        const TmxReadResult r = TmxReader::readData(
+            mapWith(
+                kSixOnes, {},
+                QStringLiteral(
+                    R"(<tileset firstgid="1" name="t" tilewidth="32" tileheight="32" tilecount="8" columns="4">)"
+                    R"(<image source="%1" width="128" height="64"/></tileset>)")
+                    .arg(image)),
+            dir.filePath("maps/m.tmx"));
+        QVERIFY2(!r.ok() && r.error.contains(QStringLiteral("image '%1' lies outside").arg(image)),
+                 qPrintable(r.error));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTmxReader)

@@ -1,6 +1,10 @@
 #include "SpFixture.h"
 
+#include "engine/camera/Camera.h"
+#include "engine/physics/Body.h"
+#include "game/managers/BulletManager.h"
 #include "game/managers/GameRulesManager.h"
+#include "game/objects/bullets/Bullet.h"
 #include "game/objects/collectibles/Collectible.h"
 #include "game/objects/map/GameMap.h"
 #include "game/objects/tank/Tank.h"
@@ -139,6 +143,39 @@ private slots:
         QCOMPARE(screen->enemyBots().size(), 0);
         QCOMPARE(GameData::myKills, 2u);
         QVERIFY(R::trackers().value("1"));
+    }
+
+    // A level that ends inside the physics step (here its one coin is taken) still finishes that
+    // frame: the tank follows its body, the bots get their tick, the bullets move and the camera
+    // follows; from the next frame on the world stands still.
+    void aLevelEndingInTheStepFinishesItsFrame() {
+        build({{"obj_1", "2"}, {"levelcompletion", "2"}, {"1starstring", "2"}},
+              {SpFixture::pickup("coin", 600), bot("enemy_0", 300)});
+        kf::Camera camera(screen->camContainer, screen->tank);
+        screen->setCamera(&camera);
+        screen->updateScreen(1.0 / 60); // a first frame, away from the coin
+        QVERIFY(!GameData::isGameOver);
+        QCOMPARE(bots[0]->ticks, 1);
+
+        screen->tank->tankBody()->setPosition(QPointF(620, 420)); // onto the coin
+        screen->map->bulletManager()->addBotBullet(700, 150, -300, 0, 1);
+        Bullet* bullet = screen->bulletManager()->otherBullets().last();
+        const double bulletX = bullet->x();
+        const QPointF view(screen->camContainer->x(), screen->camContainer->y());
+        screen->updateScreen(1.0 / 60);
+        QVERIFY(GameData::isGameOver); // ended inside the step
+        QCOMPARE(fx->results, QList<int>{1});
+        QCOMPARE(screen->tank->x(), screen->tank->tankBody()->position().x());
+        QCOMPARE(bots[0]->ticks, 2);
+        QVERIFY(bullet->x() < bulletX);
+        QVERIFY(QPointF(screen->camContainer->x(), screen->camContainer->y()) != view);
+
+        const QPointF stood(screen->camContainer->x(), screen->camContainer->y());
+        const double stoodBullet = bullet->x();
+        screen->updateScreen(1.0 / 60);
+        QCOMPARE(bots[0]->ticks, 2);
+        QCOMPARE(bullet->x(), stoodBullet);
+        QCOMPARE(QPointF(screen->camContainer->x(), screen->camContainer->y()), stood);
     }
 
     void counterTests() {

@@ -281,8 +281,10 @@ void SinglePlayerScreen::updateScreen(double elapsedTime) {
     if (GameData::isGameOver || m_hidden)
         return;
     map->updateSpace(elapsedTime);
-    if (GameData::isGameOver || m_hidden)
-        return; // the level ended inside the step: the world stands still from here
+    // A level that ended inside the step (a pickup or a hit met the rules) still finishes this
+    // frame; it stands still from the next one. Only a screen removed meanwhile stops here.
+    if (m_hidden)
+        return;
     map->updateCollectiblesQB();
     tank->updateTankMechanics(elapsedTime, m_hud.data());
     tank->updateTank();

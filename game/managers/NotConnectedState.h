@@ -1,6 +1,0 @@
-#pragma once
-
-#include "game/managers/ConnectionStateStub.h"
-
-// A state of the connection machine; see ConnectionStateStub.
-class NotConnectedState : public ConnectionStateStub {};
