@@ -269,7 +269,7 @@ def main():
     write(f"{lc}/Bg_3.svg", callout_bg(870, 500))
     # The waiting screen.
     write(f"{lc}/Popup_Bg.svg", panel(640, 360))
-    write(f"{lc}/YesNoOK_btn.svg", plate_svg(106, 60, OLIVE, OLIVE_D))
+    write(f"{lc}/YesNoOK_btn.svg", plate_svg(106, 60, OLIVE_L, OLIVE_D))
     # The online-users list.
     write(f"{lc}/Bg.svg", panel(700, 520))
     write(f"{lc}/Online_Active_btn.svg", tab(210, 64, True))
@@ -283,8 +283,8 @@ def main():
     write(f"{lc}/SidePopup_Bg.svg", svg(700, 80, shape(rounded(4, 4, 690, 70, 20), SAND_L, 3)
                                         + sketch_top(10, 6, 680) + hatch(600, 50, 680, 58)))
     write(f"{lc}/Loading_icon.svg", round_button(60, STEEL, STEEL_L, STEEL_D, refresh_glyph))
-    write(f"{lc}/Fb_btn.svg", plate_svg(220, 58, "#5A74B8", INK, STEEL_L))
-    write(f"{lc}/PlayWithMe_btn.svg", plate_svg(176, 54, OLIVE, OLIVE_D))
+    write(f"{lc}/Fb_btn.svg", plate_svg(220, 58, "#9DB1E2", "#5A74B8"))
+    write(f"{lc}/PlayWithMe_btn.svg", plate_svg(176, 54, OLIVE_L, OLIVE_D))
     write(f"{lc}/OpponentList_Bg.svg", svg(620, 92, shadow(313, 84, 296, 5) + shape(rounded(3, 3, 612, 80, 14), PAPER, 2.5)
                                            + sketch_top(8, 5, 600) + hatch(560, 62, 600, 70, 6, 6)))
     write(f"{lc}/ProfilePic.svg", profile_pic(66))
