@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -500,6 +501,47 @@ QByteArray Codec::encodeFrame(const DataObject& object) {
     writeObject(w, object);
     qToBigEndian<quint32>(quint32(out.size() - 4), out.data());
     return out;
+}
+
+namespace {
+
+void measureObject(const DataObject& o, int depth, Codec::Measure& m);
+
+void measureValue(const DataValue& v, int depth, Codec::Measure& m) {
+    ++m.values;
+    switch (v.type()) {
+    case DataType::IntArray: m.values += int(v.toIntArray().size()); break;
+    case DataType::UtfArray: m.values += int(v.toUtfArray().size()); break;
+    case DataType::Object: measureObject(v.toObject(), depth + 1, m); break;
+    case DataType::ObjectArray:
+        m.depth = std::max(m.depth, depth + 1);
+        for (const DataObject& o : v.toObjectArray())
+            measureObject(o, depth + 2, m);
+        break;
+    case DataType::Array: {
+        m.depth = std::max(m.depth, depth + 1);
+        const DataArray list = v.toArray();
+        for (const DataValue& e : list.values())
+            measureValue(e, depth + 1, m);
+        break;
+    }
+    default: break;
+    }
+}
+
+void measureObject(const DataObject& o, int depth, Codec::Measure& m) {
+    ++m.values;
+    m.depth = std::max(m.depth, depth);
+    for (auto it = o.values().cbegin(); it != o.values().cend(); ++it)
+        measureValue(*it, depth, m);
+}
+
+} // namespace
+
+Codec::Measure Codec::measure(const DataObject& object) {
+    Measure m;
+    measureObject(object, 0, m);
+    return m;
 }
 
 std::optional<DataObject> Codec::decode(const QByteArray& payload, const CodecLimits& limits, QString* error) {

@@ -26,6 +26,16 @@ public:
     // Decodes one payload; refuses anything malformed, over a limit or followed by more bytes.
     static std::optional<DataObject> decode(const QByteArray& payload, const CodecLimits& limits = {},
                                             QString* error = nullptr);
+
+    // What the decoder counts of an object: its values (every typed value, object and array
+    // element, all levels) and the nesting depth it checks against maxDepth. An object decodes
+    // under given limits exactly when these are within them (with its bytes, strings and array
+    // lengths), so the server can tell before sending whether a client will take a frame.
+    struct Measure {
+        int values = 0;
+        int depth = 0;
+    };
+    static Measure measure(const DataObject& object);
 };
 
 } // namespace kf::proto

@@ -26,6 +26,7 @@ struct Commands {
     static inline const QString UserEnter = QStringLiteral("userEnter");
     static inline const QString UserExit = QStringLiteral("userExit");
     static inline const QString UserVars = QStringLiteral("userVars");
+    static inline const QString UserVarsError = QStringLiteral("userVarsError");
     static inline const QString RoomVars = QStringLiteral("roomVars");
     static inline const QString Invitation = QStringLiteral("invitation");
     static inline const QString InviteReplyError = QStringLiteral("invReplyError");
@@ -44,6 +45,8 @@ struct Commands {
     static constexpr int ReplyRefuse = 1;
     static constexpr int ReplyExpired = 2;
     static constexpr int ReplyInviteeGone = 3;
+    static constexpr int ReplyNoMatchRoom = 4; // accepted, but the inviter is not in the room it named
+    static constexpr int ReplyRefused = 5;     // the server did not send the invitation
 };
 
 } // namespace kf::proto

@@ -15,13 +15,20 @@ public:
     explicit FrameReader(const CodecLimits& limits = {}) : m_limits(limits) {}
 
     void append(const QByteArray& bytes);
+    void append(const char* data, qsizetype size);
+    // Whether a complete payload is buffered; a bad length fails the reader here.
+    bool hasFrame();
     // Takes the next complete payload; false when none is complete or the reader failed.
     bool next(QByteArray* payload);
+    // Drops the next complete payload without copying it; false when none is complete.
+    bool skip();
     bool failed() const { return !m_error.isEmpty(); }
     const QString& error() const { return m_error; }
     qsizetype buffered() const { return m_buffer.size() - m_pos; }
 
 private:
+    void consume(quint32 length);
+
     CodecLimits m_limits;
     QByteArray m_buffer;
     qsizetype m_pos = 0;

@@ -37,7 +37,12 @@ GameServer::GameServer(const ServerSettings& settings, std::function<qint64()> c
     m_elapsed.start();
     if (!m_clock)
         m_clock = [this] { return m_elapsed.elapsed(); };
-    m_udpLimits.maxFrameBytes = 8 * 1024;
+    // requests are read with the server's own limits, well inside what a client takes, so that
+    // what the server adds to a relayed request still fits the client
+    m_limits.maxFrameBytes = m_settings.maxRequestBytes;
+    m_limits.maxElements = m_settings.maxRequestValues;
+    m_udpLimits = m_limits;
+    m_udpLimits.maxFrameBytes = std::min(m_settings.maxRequestBytes, kf::proto::kMaxDatagramPayloadBytes);
     m_zone = std::make_unique<Zone>(m_settings, *this, m_clock);
 }
 
@@ -94,8 +99,10 @@ bool GameServer::onNewConnection(int fd) {
     s->fd = fd;
     s->reader = kf::proto::FrameReader(m_limits);
     s->opened = s->lastSeen = m_clock();
-    s->tcpRate = RateLimiter(m_settings.tcpRatePerSecond);
-    s->udpRate = RateLimiter(m_settings.udpRatePerSecond);
+    s->tcpRate = RateLimiter(m_settings.tcpRatePerSecond, -1,
+                             double(m_settings.floodCutSeconds) * m_settings.tcpRatePerSecond);
+    s->udpRate = RateLimiter(m_settings.udpRatePerSecond, -1,
+                             double(m_settings.floodCutSeconds) * m_settings.udpRatePerSecond);
     m_sessions.insert(s->id, s);
     m_byFd.insert(fd, s);
     return true;
@@ -105,15 +112,46 @@ void GameServer::onReceive(Session* s, const char* data, qsizetype size) {
     if (s->closing)
         return;
     m_stats.tcpBytesIn += quint64(size);
-    s->lastSeen = m_clock();
-    s->reader.append(QByteArray(data, size));
+    s->reader.append(data, size);
+    bool framed = false;
     QByteArray payload;
-    while (!s->closing && s->reader.next(&payload))
+    while (!s->closing && s->reader.hasFrame()) {
+        // a complete frame is traffic; bytes of one that never ends are not
+        framed = true;
+        const qint64 now = m_clock();
+        s->lastSeen = now;
+        // the rate is checked before anything is decoded, so a flood costs no more than its reading
+        if (!s->tcpRate.allow(now)) {
+            ++m_stats.rateLimited;
+            s->reader.skip();
+            if (s->tcpRate.flooding()) {
+                ++m_stats.floodCuts;
+                closeLater(s, QStringLiteral("flooding"));
+            }
+            continue;
+        }
+        s->reader.next(&payload);
         handleFrame(s, payload);
+    }
     if (s->reader.failed()) {
         ++m_stats.badFrames;
         closeLater(s, s->reader.error());
     }
+    if (s->reader.buffered() == 0)
+        s->partialSince = -1;
+    else if (framed || s->partialSince < 0)
+        s->partialSince = m_clock();
+    countBuffered(s);
+    if (s->reader.buffered() > 0 && m_bufferedInput > m_settings.maxBufferedInputBytes && !s->closing) {
+        ++m_stats.inputCuts;
+        closeLater(s, QStringLiteral("input buffers full"));
+    }
+}
+
+void GameServer::countBuffered(Session* s) {
+    const qsizetype now = s->closing ? 0 : s->reader.buffered();
+    m_bufferedInput += now - s->counted;
+    s->counted = now;
 }
 
 void GameServer::handleFrame(Session* s, const QByteArray& payload) {
@@ -125,10 +163,6 @@ void GameServer::handleFrame(Session* s, const QByteArray& payload) {
         return;
     }
     ++m_stats.tcpMessagesIn;
-    if (!s->tcpRate.allow(m_clock())) {
-        ++m_stats.rateLimited;
-        return;
-    }
     if (m->command == Commands::Ping) {
         DataObject p;
         p.putLong("t", m_clock());
@@ -177,15 +211,31 @@ void GameServer::writeFrame(Session* s, const QByteArray& frame) {
         return;
     m_tcp->write(s->fd, frame);
     m_stats.tcpBytesOut += quint64(frame.size());
-    if (m_tcp->pending(s->fd) > m_settings.maxOutboundBytes)
+    // one session may hold its own limit; when all together hold more than theirs, a session
+    // that is well behind goes first
+    const qsizetype pending = m_tcp->pending(s->fd);
+    if (pending > m_settings.maxOutboundBytes ||
+        (pending > m_settings.maxOutboundBytes / 64 && m_tcp->pendingTotal() > m_settings.maxOutboundTotalBytes)) {
+        ++m_stats.behindCuts;
         closeLater(s, QStringLiteral("client too far behind"));
+    }
 }
+
+qsizetype GameServer::pendingOutputBytes() const { return m_tcp ? m_tcp->pendingTotal() : 0; }
 
 void GameServer::send(const QVector<int>& userIds, const Message& message, Route route) {
     sendPayload(userIds, message.encode(), route);
 }
 
 void GameServer::sendPayload(const QVector<int>& userIds, const QByteArray& payload, Route route) {
+    if (userIds.isEmpty())
+        return;
+    // never send what every client would refuse and drop its connection for
+    if (payload.size() > kf::proto::CodecLimits{}.maxFrameBytes) {
+        m_stats.oversizedDropped += quint64(userIds.size());
+        qCWarning(lcServer) << "[GameServer] not sent: a message of" << payload.size() << "bytes";
+        return;
+    }
     QByteArray frame; // the TCP form, made once on first need
     for (int uid : userIds)
         sendPayload(m_byUser.value(uid), payload, route, frame);
@@ -198,6 +248,10 @@ void GameServer::sendFrames(const QVector<int>& userIds, const QByteArray& frame
 }
 
 void GameServer::sendPayloadTo(int userId, const QByteArray& payload, Route route) {
+    if (payload.size() > kf::proto::CodecLimits{}.maxFrameBytes) {
+        ++m_stats.oversizedDropped;
+        return;
+    }
     QByteArray frame;
     sendPayload(m_byUser.value(userId), payload, route, frame);
 }
@@ -205,7 +259,8 @@ void GameServer::sendPayloadTo(int userId, const QByteArray& payload, Route rout
 void GameServer::sendPayload(Session* s, const QByteArray& payload, Route route, QByteArray& frame) {
     if (!s || s->closing)
         return;
-    if (route != Route::Tcp && s->peer) {
+    // what a client would not take from its UDP channel goes over TCP
+    if (route != Route::Tcp && s->peer && payload.size() <= kf::proto::kMaxDatagramPayloadBytes) {
         const bool reliable = route == Route::UdpReliable;
         if (m_udp->send(s->peer, reliable ? Commands::ReliableChannel : Commands::SequencedChannel, payload, reliable))
             return;
@@ -245,6 +300,7 @@ void GameServer::close(int sessionId) {
     }
     m_byFd.remove(s->fd);
     m_tcp->close(s->fd);
+    countBuffered(s);
     delete s;
 }
 
@@ -258,6 +314,10 @@ void GameServer::housekeeping() {
             expired << s;
         else if (now - s->lastSeen > m_settings.idleTimeoutMs)
             expired << s;
+        else if (s->partialSince >= 0 && now - s->partialSince > m_settings.frameTimeoutMs) {
+            ++m_stats.slowFrameCuts;
+            closeLater(s, QStringLiteral("frame not completed in time"));
+        }
     }
     for (Session* s : expired) {
         ++m_stats.idleDrops;
@@ -297,6 +357,16 @@ void GameServer::onUdpReceive(ENetPeer* peer, quint8 channel, const QByteArray& 
     if (s->closing)
         return;
     const qint64 received = m_relaySink ? steadyNs() : 0;
+    s->lastSeen = m_clock();
+    // the rate first: a flood costs nothing but its counting
+    if (!s->udpRate.allow(s->lastSeen)) {
+        ++m_stats.rateLimited;
+        if (s->udpRate.flooding()) {
+            ++m_stats.floodCuts;
+            closeLater(s, QStringLiteral("flooding"));
+        }
+        return;
+    }
     // positions, nearly all of the traffic, skip the general decoder
     const auto position = kf::proto::PositionRequest::parse(payload);
     std::optional<Message> m;
@@ -306,11 +376,6 @@ void GameServer::onUdpReceive(ENetPeer* peer, quint8 channel, const QByteArray& 
             ++m_stats.badFrames;
             return;
         }
-    }
-    s->lastSeen = m_clock();
-    if (!s->udpRate.allow(s->lastSeen)) {
-        ++m_stats.rateLimited;
-        return;
     }
     ++m_stats.udpMessagesIn;
     if (m_relaySink)

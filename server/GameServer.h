@@ -46,8 +46,14 @@ public:
     struct Stats {
         quint64 tcpBytesIn = 0, tcpBytesOut = 0, badFrames = 0, rateLimited = 0, idleDrops = 0;
         quint64 tcpMessagesIn = 0, udpMessagesIn = 0;
+        // sessions closed for flooding, for a frame not completed in time, for input buffers full,
+        // for output not taken; messages not sent because no client would take them
+        quint64 floodCuts = 0, slowFrameCuts = 0, inputCuts = 0, behindCuts = 0, oversizedDropped = 0;
     };
     const Stats& stats() const { return m_stats; }
+    // Bytes of unfinished request frames held for all sessions, and output queued for them.
+    qsizetype bufferedInputBytes() const { return m_bufferedInput; }
+    qsizetype pendingOutputBytes() const;
 
     // Measuring aid: when set, the time from each request taken off the UDP channel to the flush
     // that sends what it caused is appended to `sink` in nanoseconds (nullptr stops it).
@@ -72,6 +78,8 @@ private:
         int id = 0;
         int fd = -1; // the session's connection in the reactor
         kf::proto::FrameReader reader;
+        qsizetype counted = 0;      // the reader's bytes as counted in m_bufferedInput
+        qint64 partialSince = -1;   // when the unfinished frame in the reader began
         qint64 opened = 0;
         QByteArray udpKey;
         RateLimiter tcpRate;
@@ -80,6 +88,7 @@ private:
     bool onNewConnection(int fd);
     void onReceive(Session* s, const char* data, qsizetype size);
     void handleFrame(Session* s, const QByteArray& payload);
+    void countBuffered(Session* s);
     void onLogin(Session* s, const kf::proto::Message& m);
     void writeFrame(Session* s, const QByteArray& frame);
     void sendPayload(Session* s, const QByteArray& payload, Route route, QByteArray& frame);
@@ -107,5 +116,6 @@ private:
     int m_nextSessionId = 1;
     std::vector<quint32>* m_relaySink = nullptr;
     std::vector<qint64> m_relayStarts; // steady clock, ns, of requests not yet flushed
+    qsizetype m_bufferedInput = 0;
     Stats m_stats;
 };

@@ -8,6 +8,8 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <limits>
+
 #include <utility>
 
 struct ServerUser;
@@ -77,7 +79,16 @@ struct ServerRoom {
     PositionAnswerLayout answerLayout;
 
     bool contains(int userId) const { return users.contains(userId); }
-    // {"id", "n", "grp", "game", "maxu", "users": object array (the first `listLimit`), "vars"}
-    // in joining order, except that `firstUserId` (the joiner) comes first when given
-    kf::proto::DataObject toObject(const QHash<int, ServerUser*>& allUsers, int listLimit, int firstUserId = 0) const;
+    // How much of the room's user list one answer may carry: users, and what they cost in the
+    // frame (each user's objectBytes and objectValues).
+    struct ListBudget {
+        int users = 0;
+        qint64 bytes = std::numeric_limits<qint64>::max();
+        qint64 values = std::numeric_limits<qint64>::max();
+    };
+    // {"id", "n", "grp", "game", "maxu", "users": object array (as many as the budget holds),
+    // "vars"} in joining order, except that `firstUserId` (the joiner) comes first when given;
+    // `listed` receives the ids of the users in the list.
+    kf::proto::DataObject toObject(const QHash<int, ServerUser*>& allUsers, const ListBudget& budget,
+                                   int firstUserId = 0, QVector<int>* listed = nullptr) const;
 };

@@ -1,5 +1,7 @@
 #include "server/ServerSettings.h"
 
+#include "protocol/CodecLimits.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -35,6 +37,46 @@ bool setField(ServerSettings& s, const QString& name, const QString& value) {
         return setPort(s.tcpPort, value);
     if (name == "udpPort")
         return setPort(s.udpPort, value);
+    if (name == "httpAddress") {
+        QHostAddress a;
+        if (!a.setAddress(value.trimmed()))
+            return false;
+        s.httpAddress = a;
+        return true;
+    }
+    if (name == "httpPort")
+        return setPort(s.httpPort, value);
+    if (name == "dataDir") {
+        s.dataDir = value.trimmed();
+        return !s.dataDir.isEmpty();
+    }
+    if (name == "durableCommits") {
+        const QString v = value.trimmed();
+        if (v != QLatin1String("true") && v != QLatin1String("false"))
+            return false;
+        s.durableCommits = v == QLatin1String("true");
+        return true;
+    }
+    if (name == "database") {
+        s.database = value.trimmed();
+        return true;
+    }
+    if (name == "tokenSecret") {
+        // a short secret is a guessable one
+        s.tokenSecret = value.trimmed();
+        return s.tokenSecret.isEmpty() || s.tokenSecret.size() >= 32;
+    }
+    if (name == "oauthClientId") {
+        s.oauthClientId = value.trimmed();
+        return !s.oauthClientId.isEmpty();
+    }
+    if (name == "oauthRedirectUris") {
+        QStringList uris;
+        for (const QString& u : value.split(u',', Qt::SkipEmptyParts))
+            uris << u.trimmed();
+        s.oauthRedirectUris = uris;
+        return !uris.isEmpty();
+    }
     if (name == "zoneName") {
         s.zoneName = value.trimmed();
         return !s.zoneName.isEmpty();
@@ -68,6 +110,20 @@ bool setField(ServerSettings& s, const QString& name, const QString& value) {
         {"udpRatePerSecond", &s.udpRatePerSecond, 1, 1000000},
         {"maxOutboundBytes", &s.maxOutboundBytes, 1024, 1 << 30},
         {"lobbyJoinListLimit", &s.lobbyJoinListLimit, 1, 100000},
+        {"tokenLifetimeSeconds", &s.tokenLifetimeSeconds, 60, 30 * 24 * 3600},
+        {"maxRequestBytes", &s.maxRequestBytes, 1024, kf::proto::CodecLimits{}.maxFrameBytes},
+        {"maxRequestValues", &s.maxRequestValues, 64, kf::proto::CodecLimits{}.maxElements / 2},
+        {"frameTimeoutMs", &s.frameTimeoutMs, 100, 3600000},
+        {"maxBufferedInputBytes", &s.maxBufferedInputBytes, 64 * 1024, 1 << 30},
+        {"maxOutboundTotalBytes", &s.maxOutboundTotalBytes, 1 << 20, 1 << 30},
+        {"floodCutSeconds", &s.floodCutSeconds, 1, 3600},
+        {"maxUserVariableBytes", &s.maxUserVariableBytes, 16, 16 * 1024},
+        {"maxUserVariableValues", &s.maxUserVariableValues, 1, 1024},
+        {"maxUserVariableDepth", &s.maxUserVariableDepth, 1, 8},
+        {"fanoutBytesPerSecond", &s.fanoutBytesPerSecond, 1024, 1 << 30},
+        {"fanoutBurstBytes", &s.fanoutBurstBytes, 1024, 1 << 30},
+        {"maxInvitationParamsBytes", &s.maxInvitationParamsBytes, 16, 16 * 1024},
+        {"acceptedJoinTimeoutMs", &s.acceptedJoinTimeoutMs, 100, 3600000},
     };
     for (const IntField& f : ints)
         if (name == QLatin1String(f.name))
@@ -83,7 +139,11 @@ bool ServerSettings::loadFile(const QString& path, QString* error) {
         *error = QStringLiteral("cannot open %1").arg(path);
         return false;
     }
-    QXmlStreamReader xml(&file);
+    return loadData(file.readAll(), path, error);
+}
+
+bool ServerSettings::loadData(const QByteArray& data, const QString& path, QString* error) {
+    QXmlStreamReader xml(data);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("KestrelServer")) {
         *error = QStringLiteral("%1: root element KestrelServer expected").arg(path);
         return false;
@@ -92,7 +152,10 @@ bool ServerSettings::loadFile(const QString& path, QString* error) {
         const QString name = xml.name().toString();
         const QString value = xml.readElementText();
         if (!setField(*this, name, value)) {
-            *error = QStringLiteral("%1: bad setting %2 \"%3\"").arg(path, name, value);
+            // secrets (and URLs that may hold a password) are never echoed
+            const bool secret = name == QLatin1String("tokenSecret") || name == QLatin1String("database");
+            *error = secret ? QStringLiteral("%1: bad setting %2").arg(path, name)
+                            : QStringLiteral("%1: bad setting %2 \"%3\"").arg(path, name, value);
             return false;
         }
     }
@@ -103,9 +166,13 @@ bool ServerSettings::loadFile(const QString& path, QString* error) {
     return true;
 }
 
-bool ServerSettings::parseArguments(const QStringList& arguments, QString* error) {
+bool ServerSettings::parseArguments(const QStringList& arguments, QString* error, QString* help) {
     QCommandLineParser parser;
-    parser.addHelpOption();
+    parser.setApplicationDescription(
+        QStringLiteral("kestrel-server: the game server of Kestrel Field.\n"
+                       "The configuration file <KestrelServer> holds one element per setting; docs/server.md "
+                       "lists every setting and limit."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
     const QList<QCommandLineOption> options = {
         {"config", "Configuration file.", "file"},
         {"address", "Address to listen on.", "ip"},
@@ -114,11 +181,23 @@ bool ServerSettings::parseArguments(const QStringList& arguments, QString* error
         {"log-level", "error, warning, info or debug.", "level"},
         {"max-sessions", "Most sessions at once.", "n"},
         {"idle-timeout-ms", "Silence after which a session is closed.", "ms"},
+        {"data-dir", "Data folder (database file, token secret).", "dir"},
+        {"database", "sqlite:PATH or postgresql://user@host:port/name.", "url"},
+        {"http-address", "Address of the HTTP port.", "ip"},
+        {"http-port", "HTTP port (0 picks one).", "port"},
     };
     parser.addOptions(options);
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
+    }
+    if (parser.isSet(helpOption)) {
+        if (!help) {
+            *error = QStringLiteral("help asked for");
+            return false;
+        }
+        *help = parser.helpText();
+        return true;
     }
     if (!parser.positionalArguments().isEmpty()) {
         *error = QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first());
@@ -129,6 +208,8 @@ bool ServerSettings::parseArguments(const QStringList& arguments, QString* error
     const std::pair<const char*, const char*> map[] = {
         {"address", "address"},           {"tcp-port", "tcpPort"},          {"udp-port", "udpPort"},
         {"log-level", "logLevel"},        {"max-sessions", "maxSessions"}, {"idle-timeout-ms", "idleTimeoutMs"},
+        {"data-dir", "dataDir"},          {"database", "database"},        {"http-address", "httpAddress"},
+        {"http-port", "httpPort"},
     };
     for (const auto& [option, field] : map) {
         if (parser.isSet(option) && !setField(*this, field, parser.value(option))) {

@@ -207,6 +207,7 @@ bool TcpReactor::write(int fd, const QByteArray& bytes) {
         c->outPos = 0;
     }
     c->out.append(bytes);
+    m_pendingTotal += bytes.size();
     if (!c->queued && !c->watching) {
         c->queued = true;
         m_dirty.push_back(fd);
@@ -251,6 +252,7 @@ void TcpReactor::writeOut(int fd, Connection& c) {
         const ssize_t n = ::send(fd, c.out.constData() + c.outPos, size_t(c.out.size() - c.outPos), MSG_NOSIGNAL);
         if (n > 0) {
             c.outPos += n;
+            m_pendingTotal -= n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -289,6 +291,7 @@ void TcpReactor::drop(int fd, bool notify) {
         return;
     epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
     ::close(fd);
+    m_pendingTotal -= c->out.size() - c->outPos;
     *c = Connection{};
     --m_open;
     if (notify && onClosed)

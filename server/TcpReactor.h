@@ -37,8 +37,9 @@ public:
 
     // Queues bytes for a connection; false when it is not open.
     bool write(int connection, const QByteArray& bytes);
-    // Bytes queued and not yet taken by the kernel.
+    // Bytes queued and not yet taken by the kernel, for one connection and for all together.
     qsizetype pending(int connection) const;
+    qsizetype pendingTotal() const { return m_pendingTotal; }
     QHostAddress peerAddress(int connection) const;
     // Closes at once; queued output is dropped and onClosed is not called.
     void close(int connection);
@@ -75,6 +76,7 @@ private:
     std::vector<Connection> m_connections; // by descriptor
     std::vector<int> m_dirty;
     int m_open = 0;
+    qsizetype m_pendingTotal = 0;
     quint64 m_nextSerial = 1;
     bool m_polling = false;
     bool m_flushPending = false;

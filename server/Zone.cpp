@@ -1,17 +1,26 @@
 #include "server/Zone.h"
 
+#include "protocol/Codec.h"
 #include "protocol/Commands.h"
 #include "server/DatabaseHandler.h"
 #include "server/MatchRoomRules.h"
 #include "server/ServerLog.h"
+#include "server/UserIdentity.h"
 
 #include <limits>
 
+using kf::proto::Codec;
 using kf::proto::Commands;
 using kf::proto::DataObject;
 using kf::proto::DataType;
 using kf::proto::DataValue;
 using kf::proto::Message;
+
+namespace {
+// What a "userExit" frame costs each receiver, about; a "userEnter" frame costs the user object
+// and this much.
+constexpr qint64 kExitFrameBytes = 48;
+} // namespace
 
 Zone::Zone(const ServerSettings& settings, Outbox& outbox, std::function<qint64()> clock)
     : m_settings(settings), m_outbox(outbox), m_clock(std::move(clock)), m_extension(outbox, m_clock) {
@@ -71,6 +80,8 @@ ServerUser* Zone::login(const DataObject& params, QString* error) {
     auto* u = new ServerUser;
     u->id = m_nextUserId++;
     u->name = QStringLiteral("Guest#%1").arg(u->id);
+    u->fanout = RateLimiter(m_settings.fanoutBytesPerSecond, m_settings.fanoutBurstBytes);
+    u->measure();
     m_users.insert(u->id, u);
     return u;
 }
@@ -91,7 +102,8 @@ void Zone::removeUser(int userId) {
             ++it;
         }
     }
-    m_grants.removeIf([&](const Grant& g) { return g.inviterId == userId || g.inviteeId == userId; });
+    m_grants.removeIf([&](const Grant& g) { return g.inviterId == userId; });
+    inviteeGone(userId);
     m_users.remove(userId);
     delete u;
 }
@@ -142,35 +154,75 @@ void Zone::join(ServerUser& u, const DataObject& params) {
         refuse(u.id, Commands::RoomJoinError, QStringLiteral("room full"));
         return;
     }
+    qsizetype grant = -1;
     if (r->group == MatchGroup && u.id != r->creatorId) {
-        // Only the invitee whose acceptance named this room may come in.
-        const auto it = std::find_if(m_grants.begin(), m_grants.end(), [&](const Grant& g) {
-            return g.roomName == r->name && g.inviteeId == u.id && g.inviterId == r->creatorId;
-        });
-        if (it == m_grants.end()) {
+        // Only the invitee whose acceptance named this room may come in, in time.
+        const qint64 now = m_clock();
+        for (qsizetype i = 0; i < m_grants.size() && grant < 0; ++i) {
+            const Grant& g = m_grants[i];
+            if (g.roomId == r->id && g.inviteeId == u.id && g.inviterId == r->creatorId && g.expiresAtMs > now &&
+                !g.gone)
+                grant = i;
+        }
+        if (grant < 0) {
             refuse(u.id, Commands::RoomJoinError, QStringLiteral("not invited"));
             return;
         }
-        m_grants.erase(it);
     }
+    // the entry is announced to everyone in the room and the exit to everyone in the last one
+    const ServerRoom* previous = m_rooms.value(u.roomId);
+    const qint64 cost = (u.objectBytes + kExitFrameBytes) * r->users.size() +
+                        (previous ? kExitFrameBytes * (previous->users.size() - 1) : 0);
+    if (!fanoutAllowed(u, cost)) {
+        refuse(u.id, Commands::RoomJoinError, QStringLiteral("too many room changes, try again later"));
+        return;
+    }
+    if (grant >= 0)
+        m_grants.remove(grant);
     enterRoom(u, *r);
 }
 
+bool Zone::fanoutAllowed(ServerUser& u, qint64 bytes) {
+    if (bytes <= 0 || u.fanout.allow(m_clock(), double(bytes)))
+        return true;
+    ++m_refused;
+    qCDebug(lcServer) << "[Zone] over its broadcast budget:" << u.name << bytes << "bytes";
+    return false;
+}
+
+ServerRoom::ListBudget Zone::joinListBudget() const {
+    // a join answer stays well inside what a client decodes, whatever the users carry
+    const kf::proto::CodecLimits client;
+    return {m_settings.lobbyJoinListLimit, qint64(client.maxFrameBytes) * 3 / 4, qint64(client.maxElements) * 3 / 4};
+}
+
 void Zone::enterRoom(ServerUser& u, ServerRoom& r) {
+    // an acceptance not used by now is given up: its invitee went elsewhere
+    inviteeGone(u.id);
     leaveRoom(u);
     u.enterFrame.clear();
     const QVector<int> others = r.users;
     r.users.append(u.id);
     u.roomId = r.id;
     DataObject joined;
-    // in joining order; when not all fit, the joiner itself comes first so that it is listed
-    const int limit = m_settings.lobbyJoinListLimit;
-    const bool cut = r.users.size() > limit;
-    joined.putObject("room", r.toObject(m_users, limit, cut ? u.id : 0));
+    // in joining order, as many as fit the answer; when not all fit, the joiner itself comes
+    // first so that it is listed
+    const ServerRoom::ListBudget budget = joinListBudget();
+    bool fitsAll = r.users.size() <= budget.users;
+    qint64 bytes = 0, values = 0;
+    for (int i = 0; fitsAll && i < r.users.size(); ++i)
+        if (const ServerUser* other = m_users.value(r.users[i])) {
+            bytes += other->objectBytes;
+            values += other->objectValues;
+            fitsAll = bytes <= budget.bytes && values <= budget.values;
+        }
+    QVector<int> listed;
+    joined.putObject("room", r.toObject(m_users, budget, fitsAll ? 0 : u.id, &listed));
     send({u.id}, Commands::RoomJoin, joined);
-    // users beyond what the join answer lists follow as entries, in one write
+    // users beyond what the join answer lists follow as entries, in one write; the listed others
+    // are the first of the room
     QByteArray entries;
-    for (int i = cut ? std::max(0, limit - 1) : limit; i < others.size(); ++i)
+    for (qsizetype i = listed.size() - (listed.contains(u.id) ? 1 : 0); i < others.size(); ++i)
         if (ServerUser* other = m_users.value(others[i]))
             entries += enterFrame(*other, r);
     if (!entries.isEmpty())
@@ -208,8 +260,10 @@ void Zone::leaveRoom(ServerUser& u) {
     left.putInt("uid", u.id);
     left.putUtf("un", u.name);
     send(r->users, Commands::UserExit, left);
+    // the inviter leaving its match room takes back what it offered
+    m_grants.removeIf([&](const Grant& g) { return g.roomId == r->id && g.inviterId == u.id; });
     if (r->isGame && r->users.isEmpty()) {
-        m_grants.removeIf([&](const Grant& g) { return g.roomName == r->name; });
+        m_grants.removeIf([&](const Grant& g) { return g.roomId == r->id; });
         m_roomsByName.remove(r->name);
         m_rooms.remove(r->id);
         delete r;
@@ -233,6 +287,9 @@ void Zone::create(ServerUser& u, const DataObject& params) {
     const int maxUsers = params.getInt("maxu", 2);
     if (maxUsers < 1 || maxUsers > m_settings.maxGameRoomUsers)
         return fail(QStringLiteral("bad user limit"));
+    const ServerRoom* previous = m_rooms.value(u.roomId);
+    if (previous && !fanoutAllowed(u, kExitFrameBytes * (previous->users.size() - 1)))
+        return fail(QStringLiteral("too many room changes, try again later"));
     auto vars = MatchRoomRules::initialVariables(u.name, u.id);
     const auto given = params.getObjectArray("vars");
     if (given.size() > m_settings.maxRoomVariables)
@@ -262,36 +319,67 @@ void Zone::create(ServerUser& u, const DataObject& params) {
 }
 
 void Zone::setUserVariables(ServerUser& u, const DataObject& params) {
+    const auto fail = [&](const QString& why) { refuse(u.id, Commands::UserVarsError, why); };
     bool ok = false;
     const DataObject vars = params.getObject("vars", &ok);
-    if (!ok || vars.isEmpty()) {
-        ++m_refused;
-        return;
-    }
+    if (!ok || vars.isEmpty())
+        return fail(QStringLiteral("no variables"));
     QStringList changed;
     DataObject next = u.variables;
     for (auto it = vars.values().cbegin(); it != vars.values().cend(); ++it) {
-        if (!validName(it.key()) || it.key().size() > 16) {
-            ++m_refused;
-            return;
-        }
+        if (!validName(it.key()) || it.key().size() > 16)
+            return fail(QStringLiteral("bad variable name"));
         if (it->isNull())
             next.remove(it.key());
         else
             next.put(it.key(), *it);
         changed << it.key();
     }
-    if (next.size() > m_settings.maxUserVariables) {
-        ++m_refused;
-        return;
-    }
+    if (next.size() > m_settings.maxUserVariables)
+        return fail(QStringLiteral("too many variables"));
+    // the server's own word on the social identity, before the size is measured
+    if (m_identity)
+        UserIdentity::apply(next, u.socialId);
+    // A user's variables travel in every frame that carries the user, many users to a frame:
+    // they stay small enough that any such frame fits what a client decodes.
+    const Codec::Measure measure = Codec::measure(next);
+    if (measure.values > m_settings.maxUserVariableValues || measure.depth > m_settings.maxUserVariableDepth ||
+        Codec::encode(next).size() > m_settings.maxUserVariableBytes)
+        return fail(QStringLiteral("variables too large"));
+    DataObject user;
+    user.putInt("id", u.id);
+    user.putUtf("un", u.name);
+    user.putObject("vars", next);
+    DataObject update;
+    update.putObject("user", user);
+    update.putUtfArray("changed", changed);
+    const QByteArray payload = Message{Commands::UserVars, update}.encode();
+    const ServerRoom* r = m_rooms.value(u.roomId);
+    const QVector<int> to = r ? r->users : QVector<int>{u.id};
+    if (!fanoutAllowed(u, qint64(payload.size() + 4) * (to.size() - 1)))
+        return fail(QStringLiteral("too many changes, try again later"));
     u.variables = next;
+    u.measure();
+    u.enterFrame.clear();
+    m_outbox.sendPayload(to, payload, Outbox::Route::Tcp);
+}
+
+void Zone::announceVariables(ServerUser& u, const QStringList& changed) {
+    u.measure();
     u.enterFrame.clear();
     DataObject update;
     update.putObject("user", u.toObject());
     update.putUtfArray("changed", changed);
     const ServerRoom* r = m_rooms.value(u.roomId);
     send(r ? r->users : QVector<int>{u.id}, Commands::UserVars, update);
+}
+
+void Zone::bindSocialId(ServerUser& u, const QString& socialId) {
+    if (u.socialId == socialId)
+        return;
+    u.socialId = socialId;
+    if (UserIdentity::apply(u.variables, socialId))
+        announceVariables(u, {QStringLiteral("uo")});
 }
 
 void Zone::setRoomVariables(ServerUser& u, const DataObject& params) {
@@ -335,33 +423,42 @@ void Zone::setRoomVariables(ServerUser& u, const DataObject& params) {
 }
 
 void Zone::invite(ServerUser& u, const DataObject& params) {
-    const int to = params.getInt("to", 0);
-    const ServerUser* invitee = m_users.value(to);
-    if (!invitee || to == u.id) {
-        ++m_refused;
-        return;
-    }
-    int pending = 0;
-    for (const Invitation& inv : m_invitations)
-        pending += inv.inviterId == u.id ? 1 : 0;
-    if (pending >= m_settings.maxPendingInvitations) {
-        ++m_refused;
-        return;
-    }
-    const int seconds = std::clamp(params.getInt("t", 20), 1, m_settings.maxInvitationSeconds);
     Invitation inv;
     inv.id = m_nextInvitationId++;
     inv.inviterId = u.id;
-    inv.inviteeId = to;
-    inv.expiresAtMs = m_clock() + qint64(seconds) * 1000;
+    inv.inviteeId = params.getInt("to", 0);
     inv.params = params.getObject("p");
+    // An invitation the server does not send is answered at once: the inviter waits for an answer.
+    const auto fail = [&](int code, const char* why) {
+        ++m_refused;
+        qCDebug(lcServer) << "[Zone] invitation from" << u.name << "not sent:" << why;
+        answerInviter(inv, code);
+    };
+    const ServerUser* invitee = m_users.value(inv.inviteeId);
+    if (inv.inviteeId == u.id)
+        return fail(Commands::ReplyRefused, "to the inviter");
+    if (!invitee)
+        return fail(Commands::ReplyInviteeGone, "no such user");
+    int pending = 0;
+    for (const Invitation& other : m_invitations)
+        pending += other.inviterId == u.id ? 1 : 0;
+    if (pending >= m_settings.maxPendingInvitations)
+        return fail(Commands::ReplyRefused, "too many pending");
+    // the parameters go to the invitee with the inviter's user object and are kept meanwhile;
+    // the match room they name is a room name
+    if (Codec::encode(inv.params).size() > m_settings.maxInvitationParamsBytes)
+        return fail(Commands::ReplyRefused, "parameters too large");
+    if (inv.params.contains("crm") && !validName(inv.params.getUtf("crm")))
+        return fail(Commands::ReplyRefused, "bad match room name");
+    const int seconds = std::clamp(params.getInt("t", 20), 1, m_settings.maxInvitationSeconds);
+    inv.expiresAtMs = m_clock() + qint64(seconds) * 1000;
     m_invitations.insert(inv.id, inv);
     DataObject out;
     out.putInt("iid", inv.id);
     out.putObject("from", u.toObject());
     out.putInt("t", seconds);
     out.putObject("p", inv.params);
-    send({to}, Commands::Invitation, out);
+    send({inv.inviteeId}, Commands::Invitation, out);
 }
 
 void Zone::answerInviter(const Invitation& inv, int code) {
@@ -370,10 +467,13 @@ void Zone::answerInviter(const Invitation& inv, int code) {
     DataObject out;
     out.putInt("iid", inv.id);
     out.putByte("r", quint8(code));
-    if (const ServerUser* invitee = m_users.value(inv.inviteeId))
+    if (const ServerUser* invitee = m_users.value(inv.inviteeId)) {
         out.putObject("from", invitee->toObject());
-    else
-        out.putObject("from", ServerUser{inv.inviteeId, {}, {}, 0}.toObject());
+    } else {
+        ServerUser gone;
+        gone.id = inv.inviteeId;
+        out.putObject("from", gone.toObject());
+    }
     send({inv.inviterId}, Commands::InviteReply, out);
 }
 
@@ -395,11 +495,42 @@ void Zone::reply(ServerUser& u, const DataObject& params) {
     const Invitation inv = *it;
     m_invitations.erase(it);
     if (code == Commands::ReplyAccept) {
-        const QString roomName = inv.params.getUtf("crm");
-        if (!roomName.isEmpty())
-            m_grants.append({roomName, inv.inviterId, inv.inviteeId});
+        // Taken only when the match room it names stands with its inviter in it and room for the
+        // invitee, offered to no one else; otherwise nothing waits for the invitee there.
+        const ServerRoom* r = room(inv.params.getUtf("crm"));
+        int accepted = 0;
+        for (const Grant& g : std::as_const(m_grants))
+            accepted += g.inviteeId == u.id ? 1 : 0;
+        const bool open = r && r->isGame && r->contains(inv.inviterId) && r->users.size() < r->maxUsers &&
+                          std::none_of(m_grants.cbegin(), m_grants.cend(),
+                                       [&](const Grant& g) { return g.roomId == r->id; }) &&
+                          accepted < m_settings.maxPendingInvitations;
+        if (!open) {
+            answerInviter(inv, Commands::ReplyNoMatchRoom);
+            refuse(u.id, Commands::InviteReplyError, QStringLiteral("the match room is gone"), idOnly);
+            return;
+        }
+        m_grants.append({r->id, inv.inviterId, inv.inviteeId, u.name, m_clock() + m_settings.acceptedJoinTimeoutMs});
     }
     answerInviter(inv, code);
+}
+
+void Zone::inviteeGone(int inviteeId) {
+    for (Grant& g : m_grants)
+        if (g.inviteeId == inviteeId)
+            g.gone = true;
+}
+
+void Zone::abandon(const Grant& g) {
+    ServerRoom* r = m_rooms.value(g.roomId);
+    if (!r || !r->contains(g.inviterId) || r->contains(g.inviteeId))
+        return;
+    qCDebug(lcServer) << "[Zone]" << g.inviteeName << "did not come to" << r->name;
+    DataObject left;
+    left.putInt("rid", r->id);
+    left.putInt("uid", g.inviteeId);
+    left.putUtf("un", g.inviteeName);
+    send(r->users, Commands::UserExit, left);
 }
 
 void Zone::tick() {
@@ -412,6 +543,14 @@ void Zone::tick() {
         } else {
             ++it;
         }
+    }
+    for (qsizetype i = 0; i < m_grants.size();) {
+        if (m_grants[i].expiresAtMs > now) {
+            ++i;
+            continue;
+        }
+        const Grant g = m_grants.takeAt(i);
+        abandon(g);
     }
 }
 
@@ -458,5 +597,9 @@ void Zone::extension(ServerUser& u, const DataObject& params) {
         ++m_refused;
         return;
     }
+    // a relay goes to every other user of the room
+    if (command.startsWith(QLatin1String("GU.")) &&
+        !fanoutAllowed(u, (Codec::encode(payload).size() + kExitFrameBytes) * (r->users.size() - 1)))
+        return;
     m_extension.handle(*r, u, command, payload, m_users);
 }

@@ -1,4 +1,6 @@
+#include "server/AccountCommand.h"
 #include "server/GameServer.h"
+#include "server/OnlineServices.h"
 #include "server/ServerLog.h"
 
 #include <QCoreApplication>
@@ -10,11 +12,19 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("kestrel-server");
+    if (app.arguments().value(1) == QLatin1String("account")) {
+        setServerLogLevel("warning");
+        return runAccountCommand(app.arguments());
+    }
     ServerSettings settings;
-    QString error;
-    if (!settings.parseArguments(app.arguments(), &error)) {
+    QString error, help;
+    if (!settings.parseArguments(app.arguments(), &error, &help)) {
         std::fprintf(stderr, "kestrel-server: %s\n", qPrintable(error));
         return 2;
+    }
+    if (!help.isEmpty()) {
+        std::fputs(qPrintable(help), stdout);
+        return 0;
     }
     setServerLogLevel(settings.logLevel);
     // every session holds a descriptor: allow as many as the system lets this process have
@@ -24,13 +34,21 @@ int main(int argc, char** argv) {
         setrlimit(RLIMIT_NOFILE, &files);
     }
     GameServer server(settings);
-    if (!server.start(&error)) {
+    OnlineServices services(settings);
+    if (!services.open(&error) || !server.start(&error)) {
+        std::fprintf(stderr, "kestrel-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    services.attach(server.zone());
+    if (!services.listenHttp(&error)) {
         std::fprintf(stderr, "kestrel-server: %s\n", qPrintable(error));
         return 1;
     }
     // One line that scripts and tests read to find the ports (0 in the settings picks free ones).
-    std::printf("kestrel-server listening tcp=%s:%u udp=%s:%u\n", qPrintable(settings.address.toString()),
-                unsigned(server.tcpPort()), qPrintable(settings.address.toString()), unsigned(server.udpPort()));
+    std::printf("kestrel-server listening tcp=%s:%u udp=%s:%u http=%s:%u\n",
+                qPrintable(settings.address.toString()), unsigned(server.tcpPort()),
+                qPrintable(settings.address.toString()), unsigned(server.udpPort()),
+                qPrintable(settings.httpAddress.toString()), unsigned(services.httpPort()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -18,6 +18,8 @@
 #include "server/GameServer.h"
 #include "server/ServerLog.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,6 +40,12 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+using bench::Child;
+using bench::option;
+using bench::raiseFileLimit;
+using bench::runUntil;
+using bench::spawn;
 
 namespace {
 
@@ -64,42 +72,6 @@ QString rss() {
         if (line.startsWith("VmRSS:"))
             return QString::fromLatin1(line.mid(6).trimmed());
     return "?";
-}
-
-int option(const QStringList& args, const QString& name, int fallback) {
-    const int i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
-}
-
-// Every session is a descriptor: take the hard limit, or more when the process may raise it.
-rlim_t raiseFileLimit(rlim_t wanted) {
-    rlimit lim{};
-    getrlimit(RLIMIT_NOFILE, &lim);
-    if (lim.rlim_max < wanted) {
-        rlimit more{wanted, wanted};
-        if (setrlimit(RLIMIT_NOFILE, &more) == 0)
-            return wanted;
-    }
-    lim.rlim_cur = lim.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &lim);
-    getrlimit(RLIMIT_NOFILE, &lim);
-    return lim.rlim_cur;
-}
-
-// Runs the event loop until `done` holds or `ms` have passed.
-void runUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    if (done())
-        return;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || t.elapsed() >= ms)
-            loop.quit();
-    });
-    check.start(20);
-    loop.exec();
 }
 
 double percentile(std::vector<quint32>& v, double p) {
@@ -227,44 +199,6 @@ LoopbackCost measureLoopback(int datagrams, int bytes) {
     return cost;
 }
 
-// A child process whose output goes to a file, so that it adds nothing to the server's event loop.
-struct Child {
-    qint64 pid = 0;
-    QString output;
-    bool running() const {
-        if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
-            return false;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray s = stat.readAll();
-        const qsizetype close = s.lastIndexOf(')');
-        return close < 0 || close + 2 >= s.size() || s[close + 2] != 'Z'; // an unreaped zombie has finished
-    }
-    QString read() const {
-        QFile f(output);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    void stop() const {
-        if (running())
-            ::kill(pid_t(pid), SIGKILL);
-    }
-};
-
-Child spawn(const QString& program, const QStringList& arguments, const QString& output) {
-    QFile::remove(output);
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(arguments);
-    p.setStandardOutputFile(output);
-    p.setStandardInputFile(QProcess::nullDevice());
-    Child c;
-    c.output = output;
-    if (!p.startDetached(&c.pid))
-        c.pid = 0;
-    return c;
-}
-
 // Counters read every 250 ms; the steady figures are sums of differences of neighbouring samples.
 struct Sample {
     double ms = 0, cpu = 0, system = 0;
@@ -340,25 +274,27 @@ int main(int argc, char** argv) {
     server.setRelayTimeSink(&relay);
 
     // ---- 1. matches ------------------------------------------------------------------------
-    const int perProc = std::max(2, players / procs / 2 * 2);
+    // the players in pairs over the processes, every one of them
+    const int processCount = std::min(procs, players / 2);
+    const auto playersOf = [&](int i) { return bench::playersOf(players, processCount, i); };
     const QString scratch = QStringLiteral("/tmp/bench_server-%1").arg(QCoreApplication::applicationPid());
     std::vector<Child> bots;
     QElapsedTimer wall;
     wall.start();
     // The processes start spread over the ramp: this measures running matches, not a storm of
     // lobby entries from every player logging in at once.
-    const int processCount = players / perProc;
     bots.reserve(size_t(processCount));
-    const QStringList botArguments = {"--tcp-port", tcp, "--udp-port", udp, "--role", "pair", "--count",
-                                QString::number(perProc), "--events", QString::number(events), "--match-ms",
-                                QString::number(matchMs), "--timeout-ms", QString::number(matchMs + 30000)};
     for (int i = 0; i < processCount; ++i)
         QTimer::singleShot(rampMs * i / processCount, [&, i] {
+            const QStringList botArguments = {"--tcp-port", tcp, "--udp-port", udp, "--role", "pair", "--count",
+                                              QString::number(playersOf(i)), "--events", QString::number(events),
+                                              "--match-ms", QString::number(matchMs), "--timeout-ms",
+                                              QString::number(matchMs + 30000)};
             bots.push_back(spawn(QStringLiteral(KF_BINARY_DIR "/tools/bot/kestrel-bot"), botArguments,
                                  scratch + QStringLiteral("-bot%1.txt").arg(i)));
         });
-    std::printf("bench_server: %d bot processes of %d players started over a ramp of %d ms\n", processCount,
-                perProc, rampMs);
+    std::printf("bench_server: %d players in %d bot processes of %d or %d started over a ramp of %d ms\n", players,
+                processCount, playersOf(processCount - 1), playersOf(0), rampMs);
     std::vector<Sample> samples;
     const auto sample = [&] {
         const auto& st = server.stats();
@@ -419,6 +355,11 @@ int main(int argc, char** argv) {
     const double allCpu = samples.back().cpu - samples.front().cpu;
     std::printf("bench_server: players %d (%d finished their script) in %d bot processes, match %d ms\n", total, ok,
                 int(bots.size()), matchMs);
+    // the figures below are of the players that ran: say so when that is not all that were asked
+    const bool allRan = total == players && ok == players && int(bots.size()) == processCount;
+    if (!allRan)
+        std::printf("bench_server: NOT ALL PLAYERS RAN: asked %d, reported %d, finished %d, processes %d of %d\n",
+                    players, total, ok, int(bots.size()), processCount);
     std::printf("bench_server: steady %.1f s: %.0f requests/s, server CPU %.1f %% of one core (%.1f %% of it in the "
                 "kernel; %.1f %% over the whole %.1f s incl. set-up)\n",
                 steadyS, steady.messages * perS, 100.0 * steady.cpu * perS,
@@ -501,5 +442,5 @@ int main(int argc, char** argv) {
                     asked, inLobby, answered, double(settled) / 1000.0, kIdleHoldMs / 1000, held, clientHeld,
                     holdCpu, qPrintable(rss()));
     }
-    return 0;
+    return allRan ? 0 : 1;
 }

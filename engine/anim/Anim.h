@@ -7,7 +7,8 @@
 // eases of Transitions (none named: quadratic ease-out; "strong": fifth power). DelayedCall calls
 // back after a time, possibly repeating. Timeline places tweens, calls and groups on one playhead
 // played forward or backward. CurvePath and CurveTween move things along a smooth curve through
-// points. Every juggler entry has an owner: disposing (kf::Lifetime::ended) or destroying the
+// points. Pop makes the pop-in, pop-out and fade tweens of things that appear and disappear.
+// Every juggler entry has an owner: disposing (kf::Lifetime::ended) or destroying the
 // owner cancels it, and no callback of it runs afterwards.
 
 #include "engine/anim/Animatable.h"
@@ -17,6 +18,7 @@
 #include "engine/anim/DelayedCall.h"
 #include "engine/anim/FrameClock.h"
 #include "engine/anim/Juggler.h"
+#include "engine/anim/Pop.h"
 #include "engine/anim/Timeline.h"
 #include "engine/anim/Transitions.h"
 #include "engine/anim/Tween.h"

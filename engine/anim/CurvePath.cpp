@@ -50,6 +50,14 @@ CurvePath::CurvePath(const QList<QPointF>& points) {
     }
 }
 
+CurvePath CurvePath::from(const QPointF& start, const QList<QPointF>& points) {
+    QList<QPointF> all;
+    all.reserve(points.size() + 1);
+    all.append(start);
+    all.append(points);
+    return CurvePath(all);
+}
+
 QPointF CurvePath::control(int index) const {
     const int n = int(m_points.size());
     // Past the ends, mirror the neighbour so that the curve leaves its ends along the first and

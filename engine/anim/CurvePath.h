@@ -18,6 +18,9 @@ class CurvePath {
 public:
     CurvePath() = default;
     explicit CurvePath(const QList<QPointF>& points);
+    // The curve from `start` (where the mover stands) through `points`; a first point equal to the
+    // start is dropped as a repeat.
+    static CurvePath from(const QPointF& start, const QList<QPointF>& points);
 
     const QList<QPointF>& points() const { return m_points; }
     bool isEmpty() const { return m_points.isEmpty(); }

@@ -27,7 +27,13 @@ void Button::setEnabled(bool enabled) {
         m_tracking = false;
         setDown(false);
     }
-    m_contents->setAlpha(enabled ? 1.0 : AlphaWhenDisabled);
+    m_contents->setAlpha(enabled ? 1.0 : m_alphaWhenDisabled);
+}
+
+void Button::setAlphaWhenDisabled(double alpha) {
+    m_alphaWhenDisabled = alpha;
+    if (!m_enabled)
+        m_contents->setAlpha(alpha);
 }
 
 QString Button::text() const {
@@ -74,7 +80,7 @@ void Button::setDown(bool down) {
     if (down) {
         m_contents->setPivot(size.width() / 2, size.height() / 2);
         m_contents->setPosition(size.width() / 2, size.height() / 2);
-        m_contents->setScale(ScaleWhenDown);
+        m_contents->setScale(m_scaleWhenDown);
         if (!m_downTexture.isNull())
             m_image->setTexture(m_downTexture);
     } else {

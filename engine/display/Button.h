@@ -28,6 +28,11 @@ public:
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
+    // How this button looks disabled and pressed (AlphaWhenDisabled and ScaleWhenDown unless set).
+    double alphaWhenDisabled() const { return m_alphaWhenDisabled; }
+    void setAlphaWhenDisabled(double alpha);
+    double scaleWhenDown() const { return m_scaleWhenDown; }
+    void setScaleWhenDown(double scale) { m_scaleWhenDown = scale; }
     bool isDown() const { return m_down; }
     QString text() const;
     void setText(const QString& text);
@@ -49,6 +54,8 @@ private:
     TextField* m_text = nullptr;
     Texture m_up;
     Texture m_downTexture;
+    double m_alphaWhenDisabled = AlphaWhenDisabled;
+    double m_scaleWhenDown = ScaleWhenDown;
     bool m_enabled = true;
     bool m_down = false;
     bool m_tracking = false; // a touch began on the button and has not ended

@@ -11,6 +11,7 @@
 #include "engine/services/ServiceSettings.h"
 #include "engine/services/UnavailableAdService.h"
 #include "game/core/GATracker.h"
+#include "game/core/OnlineWiring.h"
 #include "game/core/ServiceHooks.h"
 #include "game/core/SinglePlayerWiring.h"
 #include "game/core/SocialInterface.h"
@@ -30,9 +31,11 @@
 #include "game/states/NotConnectedState.h"
 #include "game/states/RoomState.h"
 #include "game/states/States.h"
+#include "game/ui/GameUI.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/hud/HudLinks.h"
 #include "game/ui/login/LoginScreen.h"
+#include "game/ui/menumap/ButtonsLayer.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/utils/Log.h"
@@ -90,7 +93,11 @@ void Root::setAssets(kf::AssetManager* assets) {
     s_assets = assets;
 }
 
-kf::Sprite* Root::gameUI() const {
+void Root::setSfx(kf::ServerClient* client) {
+    s_sfx = client;
+}
+
+GameUI* Root::gameUI() const {
     return m_uiManager ? m_uiManager->gameUI() : nullptr;
 }
 
@@ -177,6 +184,7 @@ void Root::start(kf::AssetManager* assets) {
     LoginScreen::registerPopUps();
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
     ServiceHooks::trackAchievements = [](int type, double num) { AchievementsManager::trackAchievements(type, num); };
+    OnlineWiring::install();
     readDataFiles();
 
     // 15. ads, for this installation's own id (not the social id); no ad network on a desktop
@@ -273,8 +281,13 @@ void Root::onWake(kf::Event&) {
     if (!kf::NetworkInfo::isAvailable() && m_notificationManager)
         m_notificationManager->connectionBubble(BubbleNotifications::CONNECTION_ERROR, {BubbleNotifications::WIFI_ERROR});
     if (!connected) {
-        if (kf::Sprite* ui = gameUI()) {
-            m_uiManager->closeGatesAndEnableMenu();
+        if (GameUI* ui = gameUI()) {
+            // Only in the menu with its tank at rest at the start: in another section, or while a
+            // drive runs, enabled gates would let a second drive start on the same tank.
+            if (m_uiManager->isMenuAtRest()) {
+                ui->buttonsLayer()->enableMenuSection();
+                ui->buttonsLayer()->showGatesClosed();
+            }
             CustomSFXEvent lost(CustomSFXEvent::CONNECTION_LOST);
             ui->dispatchEvent(lost);
         }

@@ -3,6 +3,7 @@
 #include "engine/anim/FrameClock.h"
 #include "engine/display/Sprite.h"
 #include "game/fsm/StateMachine.h"
+#include "game/ui/GameUI.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -69,7 +70,7 @@ public:
     // The UI manager (null until start-up has built it).
     UIManager* uiManager() const { return m_uiManager; }
     // The menu UI root (null while the menu is disposed or not built).
-    kf::Sprite* gameUI() const;
+    GameUI* gameUI() const;
     StateMachine& connectionState() { return m_connectionState; }
     const QHash<QString, QString>& gameText() const { return m_gameText; }
     NotificationManager* notificationManager() const { return m_notificationManager.get(); }
@@ -101,6 +102,8 @@ public:
     // For start-up and tests: make an object the single Root, and set the shared store.
     static void setRoot(Root* root);
     static void setAssets(kf::AssetManager* assets);
+    // The multiplayer client (tests; start-up makes its own when none is set).
+    static void setSfx(kf::ServerClient* client);
 
 protected:
     UIManager* m_uiManager = nullptr;

@@ -121,6 +121,9 @@ public:
     static inline bool gPlusIsLoggedIn = false;
     static inline QString fbID;
     static inline QString fbUserName;
+    // The access token of the social login (set by it; sent with the profile check, command 0, so
+    // that the server knows whose data the session may touch). Never written to the trace.
+    static inline QString socialAccessToken;
     static inline QVariant fbProfile;
     static inline QImage fbProfilePic;                   // null until the first picture has loaded
     static inline std::optional<QVariantList> fbFriends; // none before the first list arrives

@@ -7,10 +7,8 @@
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
 #include "game/data/UIStates.h"
-#include "game/managers/AchievementsManager.h"
 #include "game/managers/ConnectionManager.h"
 #include "game/managers/DBManager.h"
-#include "game/states/ServerValues.h"
 #include "game/states/States.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/notifications/BubbleNotifications.h"
@@ -20,12 +18,8 @@
 
 #include <QTimer>
 
-#include <cmath>
-#include <limits>
-
 using kf::NetEvent;
 using kf::proto::DataObject;
-using kf::proto::DataType;
 
 namespace {
 // A code the error bubble does not know: it shows its general text.
@@ -273,108 +267,13 @@ void NotConnectedState::onRoomJoinError(kf::Event&) {
 
 // ---- the server's profile answer -----------------------------------------------------------
 
-namespace {
-
-bool wholeAtLeastZero(const DataObject& o, const QString& key, qint64* out = nullptr) {
-    const DataType t = o.typeOf(key);
-    qint64 v = 0;
-    if (t == DataType::Byte || t == DataType::Int || t == DataType::Long) {
-        v = o.getLong(key);
-    } else if (t == DataType::Double) {
-        const double d = o.getDouble(key);
-        if (!std::isfinite(d) || d != std::floor(d) || std::abs(d) > 9e15)
-            return false;
-        v = qint64(d);
-    } else {
-        return false;
-    }
-    if (out)
-        *out = v;
-    return v >= 0 && v <= qint64(std::numeric_limits<quint32>::max());
-}
-
-bool commaList(const DataObject& o, const QString& key) {
-    if (o.typeOf(key) != DataType::Utf)
-        return false;
-    for (const QString& piece : o.getUtf(key).split(u',')) {
-        if (piece.isEmpty() || piece.size() > 9)
-            return false;
-        for (QChar c : piece)
-            if (c < u'0' || c > u'9')
-                return false;
-    }
-    return true;
-}
-
-bool isProfileRecord(const DataObject& r) {
-    for (const char* key : {"update_num", "bank_money", "total_coins", "total_ai"})
-        if (!wholeAtLeastZero(r, QLatin1String(key)))
-            return false;
-    for (const char* key : {"social_id", "display_name"})
-        if (r.typeOf(QLatin1String(key)) != DataType::Utf)
-            return false;
-    for (const char* key : {"singleplayerlevels", "tanksBought", "upgradesBought"})
-        if (!commaList(r, QLatin1String(key)))
-            return false;
-    return true;
-}
-
-bool isMatchRecord(const DataObject& r, const UserProfile& profile) {
-    qint64 type = -1;
-    if (!wholeAtLeastZero(r, QStringLiteral("match_type"), &type) || profile.getMatchDataIndex(type) < 0)
-        return false;
-    for (const char* key : {"match_played", "matches_won", "matches_lost", "total_kills", "total_deaths"})
-        if (!wholeAtLeastZero(r, QLatin1String(key)))
-            return false;
-    return true;
-}
-
-// An array of records that may be absent (none) but not of another type.
-bool records(const DataObject& answer, const QString& key, QVector<DataObject>* out) {
-    if (!answer.contains(key))
-        return true;
-    bool ok = false;
-    *out = answer.getObjectArray(key, &ok);
-    return ok;
-}
-
-} // namespace
-
 bool NotConnectedState::applyProfileAnswer(const DataObject& answer) {
     UserProfile* profile = GameData::playerProfile.get();
     if (!profile)
         return false;
-    QVector<DataObject> profiles, matches, achievements;
-    bool wellFormed = answer.typeOf(QStringLiteral("profile")) == DataType::ObjectArray &&
-                      records(answer, QStringLiteral("profile"), &profiles) &&
-                      records(answer, QStringLiteral("matchdata"), &matches) &&
-                      records(answer, QStringLiteral("achData"), &achievements);
-    for (const DataObject& r : profiles)
-        wellFormed = wellFormed && isProfileRecord(r);
-    for (const DataObject& r : matches)
-        wellFormed = wellFormed && isMatchRecord(r, *profile);
-    if (!achievements.isEmpty())
-        for (int n = 2; n <= 6; ++n)
-            wellFormed = wellFormed && wholeAtLeastZero(achievements.first(), QStringLiteral("achievement_id_%1").arg(n));
-    if (!wellFormed) {
-        log("NotConnectedState", "malformed profile answer: nothing changed");
+    // checked whole, then applied by the update-number rule (a kept profile is saved to the server)
+    if (profile->applyServerProfile(answer) != UserProfile::ServerProfileOutcome::Applied)
         return false;
-    }
-    qint64 serverUpdate = -1;
-    if (!profiles.isEmpty())
-        wholeAtLeastZero(profiles.last(), QStringLiteral("update_num"), &serverUpdate);
-    if (profiles.isEmpty() || double(serverUpdate) < profile->updateNum()) {
-        log("NotConnectedState", "the device's profile is newer than the server's: saving it", profile->updateNum(),
-            serverUpdate);
-        DBManager::saveProfileToServer();
-        return false;
-    }
-    for (const DataObject& r : profiles)
-        profile->setUserProfile(ServerValues::toVariantMap(r));
-    for (const DataObject& r : matches)
-        profile->setMatchDataFromServer(ServerValues::toVariantMap(r));
-    if (!achievements.isEmpty())
-        AchievementsManager::readDataFromServer(ServerValues::toVariantMap(achievements.first()));
     Utils::setUserStatsOnServer();
     return true;
 }

@@ -53,12 +53,11 @@ public:
     // while the menu map exists; filled by the menu map.
     static inline std::function<void()> updateConnectionBoard;
 
-    // Applies the server's profile answer (database answer 2) to the player's profile: when the
-    // answer's update number (its last "profile" record's) is at least the profile's, every
-    // "profile" record in order (the last wins), every "matchdata" record and the first "achData"
-    // record, then the statistics in "uo"; when it is lower, or the answer holds no profile, the
-    // profile stays and is saved to the server (command 5). An answer with a missing or
-    // malformed array or record changes nothing. True when the answer was applied.
+    // Applies the server's profile answer (database answer 2) to the player's profile through
+    // UserProfile::applyServerProfile (checked whole; applied when the answer's update number is at
+    // least the profile's, otherwise the profile stays and is saved to the server), then the
+    // statistics in "uo". An answer with a missing or malformed array or record changes nothing.
+    // True when the answer was applied.
     static bool applyProfileAnswer(const kf::proto::DataObject& answer);
 
 private:

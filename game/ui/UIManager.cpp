@@ -1,65 +1,55 @@
 #include "game/ui/UIManager.h"
 
-#include "engine/display/Button.h"
-#include "engine/display/Stage.h"
-#include "engine/display/TextField.h"
+#include "engine/anim/Pop.h"
+#include "engine/assets/AssetManager.h"
+#include "engine/camera/Camera.h"
 #include "game/core/Root.h"
-#include "game/data/GameData.h"
 #include "game/data/PopUps.h"
 #include "game/data/UIStates.h"
 #include "game/managers/PopUpManager.h"
+#include "game/objects/tank/Tank.h"
+#include "game/states/NotConnectedState.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/menumap/ButtonsLayer.h"
+#include "game/ui/menumap/MenuMap.h"
+#include "game/ui/modeselection/ModeSelectionBox.h"
+#include "game/ui/notifications/NotificationManager.h"
+#include "game/ui/tutorial/TutorialPopUp.h"
+#include "game/ui/uistates/menu/MenuSection.h"
 #include "game/ui/uistates/menu/PlaceholderState.h"
-#include "game/ui/uistates/menu/TemporaryMenuState.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
-
-namespace {
-kf::TextField* caption(const QString& name, const QString& text, double y, double size) {
-    auto* field = new kf::TextField(kf::Stage::Width, 50, text);
-    field->setName(name);
-    field->setY(y);
-    field->setFontName(QStringLiteral("Segoe Print"));
-    field->setFontSize(size);
-    field->setColor(QColor(0x2437AA));
-    field->setTouchable(false);
-    return field;
-}
-
-// Finds a descendant by name, depth first.
-kf::DisplayObject* findByName(kf::DisplayObject* parent, const QString& name) {
-    if (!parent)
-        return nullptr;
-    if (kf::DisplayObject* direct = parent->getChildByName(name))
-        return direct;
-    for (kf::DisplayObject* child : parent->children())
-        if (kf::DisplayObject* found = findByName(child, name))
-            return found;
-    return nullptr;
-}
-} // namespace
+#include "game/utils/Log.h"
 
 UIManager::UIManager() {
-    // The menu root: hidden until the menu section shows it.
-    m_gameUI = new kf::Sprite;
-    m_gameUI->setName(QStringLiteral("gameUI"));
-    m_gameUI->setVisible(false);
-
-    QString player = GameData::playerProfile ? GameData::playerProfile->displayName() : QStringLiteral("Guest");
-    const qsizetype tanks = GameData::tankData.size();
-    m_gameUI->addChild(caption(QStringLiteral("playerCaption"),
-                               QStringLiteral("%1  \u00b7  tank %2 of %3")
-                                   .arg(player)
-                                   .arg(GameData::currentTankNum + 1)
-                                   .arg(tanks),
-                               220, 28));
-    const QString guestText = Root::root() ? Root::root()->gameText().value(QStringLiteral("AS_GUEST")) : QString();
-    m_gameUI->addChild(caption(QStringLiteral("loginHint"), guestText, 270, 20));
-    if (Root* root = Root::root())
-        root->addChild(m_gameUI);
-
+    ModeSelectionBox::registerPopUps();
+    // The tutorial greys out whichever map is current when it closes at the practice step.
+    TutorialPopUp::fadeOutMenuLayer = [] {
+        Root* root = Root::root();
+        if (GameUI* ui = root && root->uiManager() ? root->uiManager()->gameUI() : nullptr)
+            ui->fadeOutLayer();
+    };
+    // Entering "notConnectedState" refreshes the board of whichever map exists.
+    NotConnectedState::updateConnectionBoard = [] {
+        Root* root = Root::root();
+        if (GameUI* ui = root ? root->gameUI() : nullptr)
+            ui->updateConnectionBoard();
+    };
+    buildMap();
     PopUpManager::initPopUp(PopUps::LOGIN_SCREEN);
 }
 
-UIManager::~UIManager() = default;
+UIManager::~UIManager() {
+    m_camera.reset();
+    if (m_gameUI)
+        m_gameUI->disposeOverlays();
+}
+
+const QStringList& UIManager::mapTextures() {
+    static const QStringList names{QStringLiteral("extra1"), QStringLiteral("extra2"),
+                                   MenuMap::GARAGE,          MenuMap::MENU,
+                                   MenuMap::MULTIPLAYER,     MenuMap::USER_DETAILS};
+    return names;
+}
 
 void UIManager::initUIStateMachine() {
     m_states.clear();
@@ -67,11 +57,11 @@ void UIManager::initUIStateMachine() {
         m_states.emplace_back(state);
         m_uiMachine.addState(name, state, from);
     };
-    add(UIStates::MENU_SECTION_STATE, new TemporaryMenuState(this),
+    m_menuSection = new MenuSection(this);
+    add(UIStates::MENU_SECTION_STATE, m_menuSection,
         {UIStates::SINGLEPLAYER_SECTION_STATE, UIStates::GARAGE_SECTION_STATE, UIStates::LOBBY_SECTION_STATE,
          UIStates::GAME_STATE});
-    add(UIStates::SINGLEPLAYER_SECTION_STATE, new SinglePlayerSection,
-        {UIStates::MENU_SECTION_STATE});
+    add(UIStates::SINGLEPLAYER_SECTION_STATE, new SinglePlayerSection, {UIStates::MENU_SECTION_STATE});
     add(UIStates::GARAGE_SECTION_STATE, new PlaceholderState(UIStates::GARAGE_SECTION_STATE),
         {UIStates::MENU_SECTION_STATE, UIStates::LOBBY_SECTION_STATE});
     add(UIStates::LOBBY_SECTION_STATE, new PlaceholderState(UIStates::LOBBY_SECTION_STATE),
@@ -83,31 +73,126 @@ IState* UIManager::state(const QString& name) const {
     return m_uiMachine.getState(name);
 }
 
-void UIManager::hideUIMap(bool disposeMenu) {
-    if (!m_gameUI)
-        return;
-    if (disposeMenu) {
-        m_gameUI->dispose();
-        m_gameUI = nullptr;
-    } else {
-        m_gameUI->setVisible(false);
-    }
+bool UIManager::isMenuAtRest() const {
+    return m_menuSection && m_uiMachine.current == UIStates::MENU_SECTION_STATE && m_menuSection->isAtRest();
 }
 
-void UIManager::closeGatesAndEnableMenu() {
-    kf::Sprite* ui = m_gameUI;
+void UIManager::buildMap() {
+    auto* ui = new GameUI;
+    m_gameUI = ui;
+    if (Root* root = Root::root())
+        root->addChild(ui);
+    ui->initMapAndTank();
+    ui->initMapButtons();
+    m_isHidden = true;
+    m_stopUIUpdate = false;
+    m_stopDummyUpdate = true;
+    ui->setAlpha(0);
+    ui->setVisible(false);
+}
+
+void UIManager::setupCamera() {
+    GameUI* ui = m_gameUI;
     if (!ui)
         return;
-    kf::DisplayObject* layer = findByName(ui, QStringLiteral("buttonsLayer"));
-    for (const char* name : {"btnSinglePlayerClosed", "btnGarageClosed", "btnMultiplayerClosed", "feedbackBtn"})
-        if (auto* button = qobject_cast<kf::Button*>(findByName(ui, QLatin1String(name))))
-            button->setEnabled(true);
-    if (layer)
-        layer->setTouchable(true);
-    for (const char* name : {"btnMultiplayerClosed", "btnSinglePlayerClosed", "btnGarageClosed"})
-        if (kf::DisplayObject* gate = findByName(ui, QLatin1String(name)))
-            gate->setVisible(true);
-    for (const char* name : {"btnMultiplayerOpen", "btnSinglePlayerOpen", "btnGarageOpen"})
-        if (kf::DisplayObject* gate = findByName(ui, QLatin1String(name)))
-            gate->setVisible(false);
+    m_camera = std::make_unique<kf::Camera>(ui->sections, ui->playerTank, true);
+    m_camera->addLayer(QStringLiteral("sections"), ui->menuMap);
+    m_camera->addLayer(QStringLiteral("playertank"), ui->playerTank);
+    m_camera->addLayer(QStringLiteral("buttonsLayer"), ui->buttonsLayer());
+    m_camera->setBoundary(ui->menuMap);
+    m_camera->setZoom(1);
+    m_lastTankX = ui->playerTank->x();
+    m_lastTankY = ui->playerTank->y();
+    m_lastDummyX = ui->dummyTank->x();
+    m_lastDummyY = ui->dummyTank->y();
+    ui->buttonsLayer()->setPosition(ui->sections->x(), ui->sections->y());
+}
+
+void UIManager::updateUICamera() {
+    GameUI* ui = m_gameUI;
+    if (!ui || m_isHidden || m_stopUIUpdate)
+        return;
+    ui->buttonsLayer()->setPosition(ui->sections->x(), ui->sections->y());
+    turnToMotion(ui->playerTank, m_lastTankX, m_lastTankY, m_tankVelocity);
+    if (m_camera)
+        m_camera->update();
+}
+
+void UIManager::dummyUpdate() {
+    GameUI* ui = m_gameUI;
+    if (!ui || m_stopDummyUpdate)
+        return;
+    turnToMotion(ui->dummyTank, m_lastDummyX, m_lastDummyY, m_dummyVelocity);
+}
+
+void UIManager::turnToMotion(Tank* tank, double& lastX, double& lastY, Vector2d& velocity) {
+    velocity.Initialise((tank->x() - lastX) / FRAME_TIME, (tank->y() - lastY) / FRAME_TIME);
+    lastX = tank->x();
+    lastY = tank->y();
+    const double angle = velocity.ToAngle();
+    tank->moveTankTo(angle);
+    tank->moveTurretTo(angle);
+}
+
+void UIManager::showUIMap(bool initUI) {
+    if (initUI) {
+        if (m_gameUI) {
+            log(this, "a map still stood: it goes before the rebuild");
+            destroyMap();
+        }
+        buildMap();
+        setupCamera();
+    }
+    GameUI* ui = m_gameUI;
+    if (!ui)
+        return;
+    m_isHidden = false;
+    ui->showGlow();
+    ui->setVisible(true);
+    kf::Pop::fade(ui, 1, FADE_SECONDS);
+    if (Root* root = Root::root())
+        if (NotificationManager* bubbles = root->notificationManager())
+            bubbles->showProfileBubble();
+}
+
+void UIManager::hideUIMap(bool disposeMenu) {
+    if (Root* root = Root::root())
+        if (NotificationManager* bubbles = root->notificationManager())
+            bubbles->hideProfileBubble();
+    m_isHidden = true;
+    m_stopDummyUpdate = true;
+    GameUI* ui = m_gameUI;
+    if (!ui)
+        return;
+    if (!disposeMenu) {
+        ui->hideGlow();
+        kf::Pop::fade(ui, 0, FADE_SECONDS);
+        return;
+    }
+    destroyMap();
+    releaseMapTextures();
+    log(this, "all texture disposed");
+}
+
+void UIManager::destroyMap() {
+    m_camera.reset();
+    GameUI* ui = m_gameUI;
+    m_gameUI = nullptr;
+    if (!ui)
+        return;
+    ui->disposeOverlays();
+    ui->removeFromParent();
+    ui->dispose();
+}
+
+void UIManager::releaseMapTextures() {
+    kf::AssetManager* store = Root::assets();
+    if (!store)
+        return;
+    // Every page of the atlas, should it grow beyond one.
+    store->removeTextureAtlas(MAP_ATLAS);
+    for (int page = 2; store->hasTextureAtlas(MAP_ATLAS + QStringLiteral("_%1").arg(page)); ++page)
+        store->removeTextureAtlas(MAP_ATLAS + QStringLiteral("_%1").arg(page));
+    for (const QString& name : mapTextures())
+        store->removeTexture(name);
 }

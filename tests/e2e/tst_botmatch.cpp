@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstBotMatch : public QObject {
@@ -16,12 +17,15 @@ private slots:
 private:
     QStringList botArgs(const QString& role, int count) const;
     QProcess m_server;
+    QTemporaryDir m_data;
     QString m_tcp, m_udp;
 };
 
 void TstBotMatch::initTestCase() {
     m_server.setProgram(QStringLiteral(KF_BINARY_DIR "/server/kestrel-server"));
-    m_server.setArguments({"--tcp-port", "0", "--udp-port", "0", "--log-level", "warning"});
+    QVERIFY(m_data.isValid());
+    m_server.setArguments({"--tcp-port", "0", "--udp-port", "0", "--http-port", "0", "--data-dir", m_data.path(),
+                           "--log-level", "warning"});
     m_server.start();
     QVERIFY(m_server.waitForStarted(5000));
     QVERIFY(QTest::qWaitFor([&] { return m_server.canReadLine(); }, 5000));

@@ -1,11 +1,81 @@
 #include "NetHarness.h"
 
+#include "protocol/Commands.h"
 #include "server/ServerLog.h"
 #include "BotPlayer.h"
 
 using kf::NetEvent;
 using kf::proto::DataObject;
 using kf::proto::DataValue;
+using kf::proto::Message;
+
+bool RawSession::open(quint16 port) {
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(3000);
+}
+
+void RawSession::send(const QString& command, const DataObject& params) {
+    sendBytes(Message{command, params}.encodeFrame());
+}
+
+void RawSession::sendBytes(const QByteArray& bytes) {
+    socket.write(bytes);
+    socket.flush();
+}
+
+void RawSession::pump() {
+    reader.append(socket.readAll());
+    QByteArray payload;
+    while (reader.next(&payload))
+        if (auto m = Message::decode(payload))
+            received << *m;
+}
+
+int RawSession::count(const QString& command) {
+    pump();
+    int n = 0;
+    for (const Message& m : received)
+        n += m.command == command ? 1 : 0;
+    return n;
+}
+
+bool RawSession::waitClosed(int timeoutMs) {
+    return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+}
+
+bool RawSession::login(bool lobby) {
+    DataObject p;
+    p.putUtf("zn", "GameZone");
+    p.putUtf("un", "");
+    p.putUtf("pw", "");
+    send(kf::proto::Commands::Login, p);
+    if (!QTest::qWaitFor([&] { return count(kf::proto::Commands::Login) == 1; }, 3000))
+        return false;
+    if (!lobby)
+        return true;
+    DataObject join;
+    join.putUtf("rn", "lobby");
+    send(kf::proto::Commands::Join, join);
+    return QTest::qWaitFor([&] { return count(kf::proto::Commands::RoomJoin) == 1; }, 3000);
+}
+
+int RawSession::userId() {
+    pump();
+    for (const Message& m : received)
+        if (m.command == kf::proto::Commands::Login)
+            return m.params.getInt("uid");
+    return 0;
+}
+
+qint64 residentKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 EventRecorder::EventRecorder(kf::ServerClient& client) {
     for (const QString& type :

@@ -4,7 +4,11 @@
 // and clients whose events are recorded.
 
 #include "engine/net/ServerClient.h"
+#include "protocol/FrameReader.h"
+#include "protocol/Message.h"
 #include "server/GameServer.h"
+
+#include <QTcpSocket>
 
 #include <QtTest>
 
@@ -35,6 +39,28 @@ struct TestPlayer {
     QString name() const { return client->mySelf().name; }
     int id() const { return client->mySelf().id; }
 };
+
+// A bare TCP connection that speaks frames by hand, as a hostile client would.
+struct RawSession {
+    QTcpSocket socket;
+    kf::proto::FrameReader reader;
+    QList<kf::proto::Message> received;
+
+    bool open(quint16 port);
+    void send(const QString& command, const kf::proto::DataObject& params = {});
+    void sendBytes(const QByteArray& bytes);
+    // Reads what has arrived into `received`.
+    void pump();
+    int count(const QString& command);
+    bool connected() const { return socket.state() == QAbstractSocket::ConnectedState; }
+    bool waitClosed(int timeoutMs = 3000);
+    // Logs in as a guest (and waits for the answer); with `lobby` also joins the lobby.
+    bool login(bool lobby = false);
+    int userId();
+};
+
+// The resident set of this process, in KiB (the server runs in it).
+qint64 residentKb();
 
 class NetHarness {
 public:

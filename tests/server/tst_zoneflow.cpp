@@ -19,44 +19,6 @@ QVector<qint32> pairOf(const TestPlayer& p, const QString& name) {
     return p->lastJoinedRoom().variable(name).value.toIntArray();
 }
 
-// A bare TCP connection that speaks frames by hand.
-struct RawSession {
-    QTcpSocket socket;
-    kf::proto::FrameReader reader;
-    QList<Message> received;
-
-    bool open(quint16 port) {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(3000);
-    }
-    void send(const QString& command, const DataObject& params = {}) {
-        socket.write(Message{command, params}.encodeFrame());
-        socket.flush();
-    }
-    void pump() {
-        reader.append(socket.readAll());
-        QByteArray payload;
-        while (reader.next(&payload))
-            if (auto m = Message::decode(payload))
-                received << *m;
-    }
-    int count(const QString& command) {
-        pump();
-        int n = 0;
-        for (const Message& m : received)
-            n += m.command == command ? 1 : 0;
-        return n;
-    }
-    bool login() {
-        DataObject p;
-        p.putUtf("zn", "GameZone");
-        p.putUtf("un", "");
-        p.putUtf("pw", "");
-        send(kf::proto::Commands::Login, p);
-        return QTest::qWaitFor([&] { return count(kf::proto::Commands::Login) == 1; }, 3000);
-    }
-};
-
 } // namespace
 
 class TstZoneFlow : public QObject {

@@ -1,6 +1,7 @@
 #include "tools/atlas/AtlasBuilder.h"
 
 #include "tools/atlas/AtlasPacker.h"
+#include "tools/atlas/LooseFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -98,8 +99,15 @@ AtlasBuilder::Report AtlasBuilder::build(const Options& o) {
     Report report;
     QStringList svgs;
     QDirIterator it(o.sourceDir, {"*.svg"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        svgs.append(it.next());
+    const QDir top(o.sourceDir);
+    while (it.hasNext()) {
+        const QString svg = it.next();
+        // A loose picture at the top of a mixed folder ("Menu.png.svg") is not packed.
+        const QFileInfo info(svg);
+        if (info.dir() == top && !LooseFiles::outputName(info.fileName()).isEmpty())
+            continue;
+        svgs.append(svg);
+    }
     svgs.sort();
 
     QStringList names;

@@ -6,7 +6,8 @@
 // "buttons/ok") is rasterised at the size its width and height give, times the scale, and the
 // pictures are packed (AtlasPacker) onto PNG pages with a Sparrow XML each:
 // <atlasName>.png/.xml, then <atlasName>_2.png/.xml and so on when one page is not enough.
-// Pages left over from an earlier, larger build are removed.
+// Pages left over from an earlier, larger build are removed. SVGs at the top of the folder whose
+// names give a picture file ("Menu.png.svg") are loose pictures (LooseFiles) and are not packed.
 
 #include <QString>
 #include <QStringList>

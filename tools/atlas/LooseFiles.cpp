@@ -21,7 +21,7 @@ QString LooseFiles::outputName(const QString& svgFileName) {
     return name;
 }
 
-LooseFiles::Report LooseFiles::build(const QString& sourceDir, const QString& outDir, double scale) {
+LooseFiles::Report LooseFiles::build(const QString& sourceDir, const QString& outDir, double scale, bool mixed) {
     Report report;
     const QDir source(sourceDir);
     if (!source.exists()) {
@@ -34,6 +34,8 @@ LooseFiles::Report LooseFiles::build(const QString& sourceDir, const QString& ou
     }
     for (const QString& file : source.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name)) {
         const QString name = outputName(file);
+        if (name.isEmpty() && mixed)
+            continue;
         if (name.isEmpty()) {
             report.error = QStringLiteral("%1 names no .png or .jpg file").arg(file);
             return report;

@@ -4,6 +4,7 @@
 //            [--max 2048] [--padding 2] [--scale 1] [--preview preview.png]
 //   kf-atlas --loose --source art/initialcontent --out build/assets/initialcontent [--scale 1]
 //            (loose pictures read by file name: "back.jpg.svg" becomes "back.jpg")
+//   kf-atlas --loose --mixed ...  (only the loose pictures of a folder that also has atlas sources)
 
 #include "tools/atlas/AtlasBuilder.h"
 #include "tools/atlas/LooseFiles.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption scale("scale", "Raster scale.", "factor", "1");
     const QCommandLineOption preview("preview", "Also write a preview picture.", "png");
     const QCommandLineOption loose("loose", "Write each SVG as the loose picture its name gives.");
-    parser.addOptions({source, out, name, max, padding, scale, preview, loose});
+    const QCommandLineOption mixed("mixed", "With --loose: skip the SVGs that name no picture (atlas sources).");
+    parser.addOptions({source, out, name, max, padding, scale, preview, loose, mixed});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
             err << "kf-atlas: --scale must be positive\n";
             return 2;
         }
-        const kf::LooseFiles::Report report = kf::LooseFiles::build(parser.value(source), parser.value(out), factor);
+        const kf::LooseFiles::Report report = kf::LooseFiles::build(parser.value(source), parser.value(out), factor, parser.isSet(mixed));
         if (!report.ok) {
             err << "kf-atlas: " << report.error << "\n";
             return 1;

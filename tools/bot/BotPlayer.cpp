@@ -47,13 +47,32 @@ kf::RoomSettings BotPlayer::matchRoomSettings(const QString& name, const QString
     return s;
 }
 
-void BotPlayer::start() { m_client.connectToServer(); }
+void BotPlayer::start() {
+    m_started = nowUs();
+    m_client.connectToServer();
+}
+
+void BotPlayer::endHold() {
+    if (m_finished)
+        return;
+    if (!m_client.isConnected() || !m_inLobby)
+        fail(QStringLiteral("not in the lobby when the hold ended"));
+    else
+        finish();
+}
+
+QVector<qint64> BotPlayer::takeRecentDelays() {
+    const QVector<qint64> recent = m_delays.mid(m_reported);
+    m_reported = m_delays.size();
+    return recent;
+}
 
 quint64 BotPlayer::bytesOut() const { return m_client.tcpBytesSent() + m_client.udpBytesSent(); }
 quint64 BotPlayer::bytesIn() const { return m_client.tcpBytesReceived() + m_client.udpBytesReceived(); }
 
 void BotPlayer::challenge(int userId) {
-    m_room = m_script.roomName;
+    m_challenged = true;
+    m_room = m_matches == 0 ? m_script.roomName : QStringLiteral("%1-%2").arg(m_script.roomName).arg(m_matches);
     DataObject p;
     p.putUtf("crm", m_room);
     p.putUtf("csn", "bot");
@@ -70,6 +89,7 @@ void BotPlayer::onEvent(kf::Event& ev) {
     if (t == NetEvent::CONNECTION) {
         e.success ? m_client.login("GameZone") : fail("connection: " + e.message);
     } else if (t == NetEvent::CONNECTION_LOST) {
+        // an idle player's script is the standing itself: losing it is a failure at any time
         if (!m_finished)
             fail("connection lost");
     } else if (t == NetEvent::LOGIN) {
@@ -92,10 +112,9 @@ void BotPlayer::onEvent(kf::Event& ev) {
     } else if (t == NetEvent::ROOM_JOIN) {
         if (!e.room.isGame) {
             m_inLobby = true;
-            if (m_script.role == Role::Idle)
-                finish();
             return;
         }
+        m_inLobby = false;
         m_room = e.room.name;
         m_slot = e.room.variable("rp1").value.toUtf() == m_client.mySelf().name ? 1 : 2;
         if (m_slot == 2) {
@@ -184,9 +203,29 @@ void BotPlayer::fail(const QString& why) {
 void BotPlayer::finish() {
     if (m_finished)
         return;
+    const bool matchOk = m_ordered && (m_script.role == Role::Idle || m_received == m_script.events);
+    if (matchOk && m_script.role != Role::Idle) {
+        ++m_matches;
+        if (m_script.untilMs > 0 && (nowUs() - m_started) / 1000 < m_script.untilMs)
+            return matchOver();
+    }
     m_finished = true;
-    m_ok = m_ordered && (m_script.role == Role::Idle || m_received == m_script.events);
+    m_ok = matchOk;
     if (!m_ok)
         m_failure = QStringLiteral("received %1 of %2, ordered %3").arg(m_received).arg(m_script.events).arg(m_ordered);
     emit done();
+}
+
+// Back to the lobby for the next match.
+void BotPlayer::matchOver() {
+    m_ready = false;
+    m_playing = false;
+    m_challenged = false;
+    m_slot = 0;
+    m_frameCount = 0;
+    m_sent = 0;
+    m_received = 0;
+    m_room.clear();
+    m_position.reset();
+    m_client.joinRoom("lobby");
 }

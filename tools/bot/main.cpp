@@ -1,9 +1,13 @@
 // kestrel-bot: headless players for tests and load. Many bots per process.
 //   kestrel-bot --tcp-port P --udp-port U --role pair|accept|challenge|idle --count N
-//               [--events E] [--match-ms M] [--hold-ms H] [--timeout-ms T]
+//               [--events E] [--match-ms M] [--hold-ms H] [--timeout-ms T] [--until-ms U] [--report-ms R]
 // pair: N/2 challengers and N/2 acceptors in this process, matched one to one.
 // accept / challenge: one side each, for two processes; challenger k takes the k-th acceptor
-// seen in the lobby. idle: log in, stand in the lobby for H ms.
+// seen in the lobby. idle: log in, stand in the lobby for H ms; a bot that is not there at the
+// end (dropped by the server, say) failed.
+// With --until-ms the players go back to the lobby after each match and play the next, back to
+// back, until U ms have passed. With --report-ms a line with the matches so far and the bot-to-bot
+// delays of the last R ms is printed every R ms.
 // Prints one summary line; exits 0 when every bot finished its script.
 
 #include "BotPlayer.h"
@@ -32,7 +36,9 @@ int main(int argc, char** argv) {
                        {"events", "Gameplay events per player and match.", "n", "20"},
                        {"match-ms", "Match length.", "ms", "3000"},
                        {"hold-ms", "How long idle bots stay.", "ms", "2000"},
-                       {"timeout-ms", "Give up after this long.", "ms", "30000"}});
+                       {"timeout-ms", "Give up after this long.", "ms", "30000"},
+                       {"until-ms", "Play matches back to back for this long (0: one match).", "ms", "0"},
+                       {"report-ms", "Print a running report this often (0: none).", "ms", "0"}});
     parser.process(app);
     kf::ClientConfig config;
     config.ip = config.udpIp = parser.value("host");
@@ -44,7 +50,9 @@ int main(int argc, char** argv) {
     script.events = std::clamp(parser.value("events").toInt(), 0, 255);
     script.matchMs = std::clamp(parser.value("match-ms").toInt(), 100, 600000);
     const int holdMs = std::clamp(parser.value("hold-ms").toInt(), 0, 3600000);
-    const int timeoutMs = std::clamp(parser.value("timeout-ms").toInt(), 1000, 3600000);
+    const int timeoutMs = std::clamp(parser.value("timeout-ms").toInt(), 1000, 7200000);
+    script.untilMs = std::clamp(parser.value("until-ms").toInt(), 0, 7200000);
+    const int reportMs = std::clamp(parser.value("report-ms").toInt(), 0, 3600000);
     QElapsedTimer clock;
     clock.start();
 
@@ -101,11 +109,10 @@ int main(int argc, char** argv) {
 
     // challengers wait for their opponents in the lobby
     QTimer matchmaker;
-    std::vector<bool> challenged(challengers.size(), false);
     QObject::connect(&matchmaker, &QTimer::timeout, [&] {
         for (size_t k = 0; k < challengers.size(); ++k) {
             BotPlayer* c = challengers[k];
-            if (challenged[k] || !c->inLobby())
+            if (!c->wantsOpponent())
                 continue;
             int target = 0;
             if (role == "pair") {
@@ -120,10 +127,8 @@ int main(int argc, char** argv) {
                 if (int(k) < seen.size())
                     target = seen[int(k)];
             }
-            if (target) {
-                challenged[k] = true;
+            if (target)
                 c->challenge(target);
-            }
         }
     });
     matchmaker.start(20);
@@ -136,9 +141,32 @@ int main(int argc, char** argv) {
     });
     frame.start(1000 / 60);
 
+    // a running report: matches so far, failures, and the delays of the last interval
+    QTimer reporter;
+    QObject::connect(&reporter, &QTimer::timeout, [&] {
+        int matches = 0, failed = 0;
+        std::vector<qint64> recent;
+        for (const auto& b : bots) {
+            matches += b->matches();
+            failed += b->finished() && !b->ok() ? 1 : 0;
+            const QVector<qint64> d = b->takeRecentDelays();
+            recent.insert(recent.end(), d.begin(), d.end());
+        }
+        std::sort(recent.begin(), recent.end());
+        auto pct = [&](double p) { return recent.empty() ? -1LL : (long long)recent[size_t(p * double(recent.size() - 1))]; };
+        std::printf("kestrel-bot: report t_ms=%lld player_matches=%d failed=%d events=%zu p50_us=%lld p99_us=%lld\n",
+                    (long long)clock.elapsed(), matches, failed, recent.size(), pct(0.5), pct(0.99));
+        std::fflush(stdout);
+    });
+    if (reportMs > 0)
+        reporter.start(reportMs);
+
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
         const bool idleDone = role == "idle" && clock.elapsed() >= holdMs;
+        if (idleDone)
+            for (const auto& b : bots)
+                b->endHold();
         if (finishedAll() && (role != "idle" || idleDone)) {
             app.exit(report(false) ? 0 : 1);
         } else if (clock.elapsed() > timeoutMs) {

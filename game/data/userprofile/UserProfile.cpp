@@ -7,10 +7,13 @@
 #include "game/utils/NumberConversion.h"
 #include "game/utils/Utils.h"
 
+#include "game/data/Constants.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -38,6 +41,75 @@ QList<quint32> fromArray(const QJsonArray& a) {
     for (const QJsonValue& v : a)
         list.append(toUint32(v.toDouble()));
     return list;
+}
+
+using kf::proto::DataObject;
+using kf::proto::DataType;
+
+// The checks of the server's answer 2: each gives false with the reason of the first fault.
+struct AnswerCheck {
+    QString fault;
+
+    bool fail(const QString& why) {
+        if (fault.isEmpty())
+            fault = why;
+        return false;
+    }
+    bool count(const DataObject& r, const QString& key) {
+        bool isInt = false;
+        const qint32 v = r.getInt(key, 0, &isInt);
+        if (!isInt)
+            return fail(key + QStringLiteral(" missing or not an int"));
+        return v >= 0 || fail(key + QStringLiteral(" below 0"));
+    }
+    bool text(const DataObject& r, const QString& key, int min, int max) {
+        bool isText = false;
+        const QString v = r.getUtf(key, {}, &isText);
+        if (!isText)
+            return fail(key + QStringLiteral(" missing or not a text"));
+        if (v.size() < min || v.size() > max)
+            return fail(key + QStringLiteral(" of %1 characters").arg(v.size()));
+        for (QChar c : v)
+            if (c.category() == QChar::Other_Control)
+                return fail(key + QStringLiteral(" holds a control character"));
+        return true;
+    }
+    bool commaList(const DataObject& r, const QString& key) {
+        if (!text(r, key, 1, 512))
+            return false;
+        for (const QString& piece : r.getUtf(key).split(u',')) {
+            bool digits = !piece.isEmpty() && piece.size() <= 10;
+            for (QChar c : piece)
+                digits = digits && c >= u'0' && c <= u'9';
+            if (!digits || piece.toULongLong() > std::numeric_limits<quint32>::max())
+                return fail(key + QStringLiteral(" is not a list of whole numbers"));
+        }
+        return true;
+    }
+    // A present key must hold an array of objects; an absent one reads as empty.
+    bool records(const DataObject& answer, const QString& key, QVector<DataObject>* out) {
+        if (!answer.contains(key))
+            return true;
+        bool isArray = false;
+        *out = answer.getObjectArray(key, &isArray);
+        return isArray || fail(key + QStringLiteral(" is not an array of records"));
+    }
+};
+
+const QStringList kProfileCounts = {"update_num", "bank_money", "total_coins", "total_ai"};
+const QStringList kProfileLists = {"singleplayerlevels", "tanksBought", "upgradesBought"};
+const QStringList kMatchCounts = {"match_type",   "match_played", "matches_won",
+                                  "matches_lost", "total_kills",  "total_deaths"};
+
+QVariantMap toVariantMap(const DataObject& record) {
+    QVariantMap map;
+    for (auto it = record.values().cbegin(); it != record.values().cend(); ++it) {
+        if (it->type() == DataType::Utf)
+            map.insert(it.key(), it->toUtf());
+        else if (it->type() == DataType::Byte || it->type() == DataType::Int)
+            map.insert(it.key(), double(it->toInt()));
+    }
+    return map;
 }
 
 } // namespace
@@ -143,6 +215,60 @@ void UserProfile::setUserProfile(const QVariantMap& record) {
     m_boughtTanks.append(listFromCommaText(record.value("tanksBought").toString()));
     m_boughtUpgradeIDs.clear();
     m_boughtUpgradeIDs.append(listFromCommaText(record.value("upgradesBought").toString()));
+}
+
+UserProfile::ServerProfileOutcome UserProfile::applyServerProfile(const DataObject& answer) {
+    AnswerCheck check;
+    QVector<DataObject> profiles, matches, achievements;
+    bool isInt = false;
+    if (answer.getInt(QStringLiteral("id"), -1, &isInt) != 2 || !isInt)
+        check.fail(QStringLiteral("not answer 2"));
+    check.records(answer, QStringLiteral("profile"), &profiles);
+    check.records(answer, QStringLiteral("matchdata"), &matches);
+    check.records(answer, QStringLiteral("achData"), &achievements);
+    for (const DataObject& r : std::as_const(profiles)) {
+        for (const QString& key : kProfileCounts)
+            check.count(r, key);
+        for (const QString& key : kProfileLists)
+            check.commaList(r, key);
+        check.text(r, QStringLiteral("display_name"), 1, Constants::MAX_NAME_LENGTH);
+        if (check.text(r, QStringLiteral("social_id"), 1, 64) &&
+            r.getUtf(QStringLiteral("social_id")) != m_socialID)
+            check.fail(QStringLiteral("social_id is not this profile's"));
+    }
+    for (const DataObject& r : std::as_const(matches)) {
+        for (const QString& key : kMatchCounts)
+            check.count(r, key);
+        if (check.fault.isEmpty() && getMatchDataIndex(r.getInt(QStringLiteral("match_type"))) < 0) {
+            log(this, unknownServerMatchType);
+            check.fail(QStringLiteral("unknown match type"));
+        }
+    }
+    if (!achievements.isEmpty())
+        for (int n = 2; n <= 6; ++n)
+            check.count(achievements.first(), QStringLiteral("achievement_id_%1").arg(n));
+    if (!check.fault.isEmpty()) {
+        log(this, "Server profile not applied", check.fault);
+        return ServerProfileOutcome::Malformed;
+    }
+
+    if (profiles.isEmpty() || double(profiles.last().getInt(QStringLiteral("update_num"))) < m_updateNum) {
+        log(this, "Server profile is older than the device's: keeping and saving the device's", m_updateNum);
+        if (ServiceHooks::saveProfileToServer)
+            ServiceHooks::saveProfileToServer();
+        return ServerProfileOutcome::Kept;
+    }
+    for (const DataObject& r : std::as_const(profiles))
+        setUserProfile(toVariantMap(r));
+    for (const DataObject& r : std::as_const(matches))
+        setMatchDataFromServer(toVariantMap(r));
+    if (!achievements.isEmpty()) {
+        for (int n = 2; n <= 6; ++n)
+            setAchID(n, quint32(achievements.first().getInt(QStringLiteral("achievement_id_%1").arg(n))));
+        if (ServiceHooks::setAchievementsFromData)
+            ServiceHooks::setAchievementsFromData();
+    }
+    return ServerProfileOutcome::Applied;
 }
 
 void UserProfile::clearProfile() {

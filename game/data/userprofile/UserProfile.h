@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/data/userprofile/MatchData.h"
+#include "protocol/DataObject.h"
 
 #include <QList>
 #include <QString>
@@ -87,6 +88,22 @@ public:
     void setMatchDataFromServer(const QVariantMap& record);
     // Fills the profile from a server "profile" record and marks it as not new.
     void setUserProfile(const QVariantMap& record);
+    // What applyServerProfile did with an answer.
+    enum class ServerProfileOutcome {
+        Applied,  // the server's profile, statistics and achievement counters replaced the device's
+        Kept,     // the server holds no profile, or an older one: the device's stays and is saved
+        Malformed // a field failed its check: nothing changed
+    };
+    // Applies the server's answer 2 to the profile check whole: {"id" 2, "profile" (its last record
+    // counts), "matchdata", "achData" (its first record)}. Every field is checked before any is
+    // applied: the record's social id must be this profile's, the display name 1 to 12 characters,
+    // numbers whole and not below 0, the comma lists whole numbers, the match types known to this
+    // profile. Then the update-number rule: the answer is applied only when its "update_num" is at
+    // least this profile's; otherwise the device keeps its profile and saves it to the server
+    // (ServiceHooks::saveProfileToServer). Applied counters of "achData" are followed by
+    // ServiceHooks::setAchievementsFromData. The local store is not written.
+    ServerProfileOutcome applyServerProfile(const kf::proto::DataObject& answer);
+
     // Back to a new profile's values, keeping the display name and the achievement counters.
     void clearProfile();
 

@@ -188,6 +188,7 @@ void TutorialPopUp::buildSharePage() {
 void TutorialPopUp::show() {
     PopUp::show();
     GameData::showNotifications = false;
+    m_mutesNotifications = true;
     kf::Juggler& juggler = kf::Juggler::main();
     juggler.removeTweens(m_backdrop);
     juggler.removeTweens(m_panel);
@@ -213,6 +214,7 @@ void TutorialPopUp::hide() {
         break;
     }
     GameData::showNotifications = true;
+    m_mutesNotifications = false;
     kf::Juggler& juggler = kf::Juggler::main();
     juggler.removeTweens(m_backdrop);
     juggler.removeTweens(m_panel);
@@ -224,6 +226,10 @@ void TutorialPopUp::hide() {
 }
 
 void TutorialPopUp::dispose() {
+    // Destroyed while up (not hidden): the bubbles it silenced come back.
+    if (m_mutesNotifications)
+        GameData::showNotifications = true;
+    m_mutesNotifications = false;
     kf::Juggler::main().removeByOwner(this);
     PopUp::dispose();
     m_backdrop = nullptr;

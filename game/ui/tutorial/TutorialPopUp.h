@@ -61,6 +61,7 @@ private:
 
     quint32 m_pageStep = 0;
     bool m_hiding = false;
+    bool m_mutesNotifications = false;
     kf::Sprite* m_backdrop = nullptr;
     kf::Sprite* m_panel = nullptr;
     kf::Image* m_background = nullptr;

@@ -5,7 +5,10 @@
 
 bool ServerProcess::start(const QStringList& extra) {
     m_process.setProgram(QStringLiteral(KF_BINARY_DIR "/server/kestrel-server"));
-    m_process.setArguments(QStringList{"--tcp-port", "0", "--udp-port", "0", "--log-level", "warning"} + extra);
+    // its HTTP port and data folder of its own, away from a server of the machine's user
+    m_process.setArguments(QStringList{"--tcp-port", "0", "--udp-port", "0", "--http-port", "0", "--data-dir",
+                                       m_dir.filePath(QStringLiteral("server-data")), "--log-level", "warning"} +
+                           extra);
     m_process.start();
     if (!m_process.waitForStarted(5000))
         return false;

@@ -1,6 +1,8 @@
 // The single-player game end to end, in one process on a manual frame clock and a manual
-// millisecond clock: start-up, the menu's PRACTICE run under scripted stick input, then
-// INFILTRATION through the level selection, the objectives card, a scripted drive to the exit,
+// millisecond clock: start-up of a returning player (onboarding done) who plays offline and
+// passes the first-start login screen with a name, the menu map's single-player gate and the
+// chooser's PRACTICE run
+// under scripted stick input, then INFILTRATION through the level selection, the objectives card, a scripted drive to the exit,
 // the result with its stars and Home back to the menu; then levels 1 to 5 played through by a
 // scripted driver, each to at least one star.
 
@@ -34,7 +36,14 @@
 #include "game/ui/levelselection/LevelSelectionPopUp.h"
 #include "game/ui/objectives/ObjectivesPopUp.h"
 #include "game/ui/singleplayergameover/GameOverScreen.h"
-#include "game/ui/uistates/menu/TemporaryMenuState.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/menumap/ButtonsLayer.h"
+#include "game/ui/modeselection/MatchBox.h"
+#include "game/ui/modeselection/ModeSelectionBox.h"
+#include "game/ui/login/LoginScreen.h"
+#include "game/ui/tutorial/TutorialPopUp.h"
+#include "engine/ui/TextInput.h"
+#include "game/ui/uistates/menu/MenuSection.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerScreen.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
 
@@ -76,9 +85,7 @@ class TestSinglePlayerRun : public QObject {
     }
     UIManager* ui() const { return m_game->root()->uiManager(); }
     QString uiState() const { return ui()->uiMachine().current; }
-    TemporaryMenuState* menu() const {
-        return static_cast<TemporaryMenuState*>(ui()->state(UIStates::MENU_SECTION_STATE));
-    }
+    MenuSection* menu() const { return ui()->menuSection(); }
     SinglePlayerSection* section() const {
         return static_cast<SinglePlayerSection*>(ui()->state(UIStates::SINGLEPLAYER_SECTION_STATE));
     }
@@ -175,16 +182,63 @@ class TestSinglePlayerRun : public QObject {
         return result() != nullptr;
     }
 
-    // INFILTRATION on the menu, then level 1 in the level selection, through the stage.
+    // Offline, a name and "ENTER": the player enters as a guest and the screen ends (it tries the
+    // server, which without a network only shows its bubble).
+    void passTheLoginScreen() {
+        auto* login = qobject_cast<LoginScreen*>(PopUpManager::popUp(PopUps::LOGIN_SCREEN));
+        QVERIFY(login && login->visible());
+        save(QStringLiteral("e2e_menu_login.png"));
+        kf::NetworkInfo::setForcedAnswer(false);
+        login->nameField()->setText(QStringLiteral("Tester"));
+        tap(login->enterButton());
+        run(1.5);
+        QVERIFY(!PopUpManager::popUp(PopUps::LOGIN_SCREEN));
+        QVERIFY(GameData::isGameStarted);
+        QVERIFY(!PopUpManager::popUp(PopUps::TUTORIAL_POPUP)); // the onboarding is done
+        run(3.5); // the bubble goes
+        kf::NetworkInfo::setForcedAnswer(true);
+    }
+
+    // Waits until the menu map stands again after a run (it is rebuilt behind the loading pop-up)
+    // and closes the onboarding page that the return may open, as a player does.
+    void backInTheMenu() {
+        QTRY_VERIFY_WITH_TIMEOUT(ui()->gameUI() && !menu()->isLoadingMap(), 20000);
+        run(1.5); // the map fades in, the tank spawns
+        if (auto* tutorial = qobject_cast<TutorialPopUp*>(PopUpManager::popUp(PopUps::TUTORIAL_POPUP))) {
+            tap(tutorial->backdrop());
+            run(1.5);
+        }
+        QVERIFY(menu()->isAtRest());
+    }
+
+    // The single-player gate on the map opens the chooser; the card of `matchType` is tapped.
+    void chooseMode(int matchType) {
+        QVERIFY(menu()->isAtRest());
+        tap(ui()->gameUI()->buttonsLayer()->getButton(QStringLiteral("btnSinglePlayerClosed")));
+        auto* chooser =
+            qobject_cast<ModeSelectionBox*>(PopUpManager::popUp(PopUps::MODE_SELECTION_POPUP_SINGLE_PLAYER));
+        QVERIFY(chooser);
+        run(0.3);
+        for (MatchBox* card : chooser->cards())
+            if (card->matchType() == quint32(matchType)) {
+                tap(card);
+                return;
+            }
+        QFAIL("no card of that match type");
+    }
+
+    // INFILTRATION through the gate and the chooser, then level 1 in the level selection.
     void chooseLevelOneFromTheMenu() {
-        tap(menu()->infiltrationButton());
+        chooseMode(4);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(GameData::CURRENT_MATCH_TYPE, 4);
         auto* selection = qobject_cast<LevelSelectionPopUp*>(PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
         QVERIFY(selection);
         run(1.0);
         tap(selection->icons().first());
-        QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE); // the section follows a moment later
-        run(TemporaryMenuState::LEVEL_SELECTED_DELAY + 0.1);
+        QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE); // the tank drives to the gate first
+        run(MenuSection::LEVEL_DRIVE_DELAY + MenuSection::TO_SINGLE_PLAYER + 0.1);
         QCOMPARE(uiState(), UIStates::SINGLEPLAYER_SECTION_STATE);
         QVERIFY(!PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
     }
@@ -198,6 +252,11 @@ class TestSinglePlayerRun : public QObject {
 private slots:
     void initTestCase() {
         kf::LocalStore::setFolder(m_data.path());
+        // A returning player: the onboarding was done in an earlier run.
+        QFile store(m_data.filePath(QStringLiteral("kestrelObject.json")));
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write(R"({"practiceObjective": 3})");
+        store.close();
         kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
         kf::Application::setClock([this] { return m_ms; });
         kf::NetworkInfo::setForcedAnswer(true);
@@ -214,6 +273,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_game->root()->isStarted(), 20000);
         run(0.5);
         QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE);
+        run(2.0); // the map comes in, the tank spawns at the start, the login screen comes
+        QVERIFY(ui()->gameUI());
+        passTheLoginScreen();
+        save(QStringLiteral("e2e_menu_start.png"));
     }
 
     void startUpRegistersTheLevelPopUpsAndBots() {
@@ -227,7 +290,9 @@ private slots:
     }
 
     void practiceRunPlaysWithTheSticks() {
-        tap(menu()->practiceButton());
+        chooseMode(2);
+        QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE); // the tank drives to the gate first
+        run(MenuSection::TO_SINGLE_PLAYER + 0.1);
         QCOMPARE(GameData::CURRENT_MATCH_TYPE, 2);
         QCOMPARE(uiState(), UIStates::SINGLEPLAYER_SECTION_STATE);
         startLevel();
@@ -249,8 +314,8 @@ private slots:
         letGo();
         save(QStringLiteral("e2e_practice.png"));
         ui()->uiMachine().setState(UIStates::MENU_SECTION_STATE);
-        run(0.5);
         QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE);
+        backInTheMenu();
     }
 
     void infiltrationLevelOneFromTheMenuAndHome() {
@@ -268,6 +333,7 @@ private slots:
         run(1.0);
         QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE);
         QVERIFY(!section()->screen());
+        backInTheMenu();
     }
 
     void levelsOneToFivePlayedThrough() {
@@ -297,6 +363,7 @@ private slots:
         }
         QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE);
         QVERIFY(GameData::playerProfile);
+        backInTheMenu();
     }
 
     // A level with turrets and patrolling bots, entered straight from the menu: the screen makes
@@ -328,8 +395,8 @@ private slots:
             QVERIFY2(QPointF(patrollers.at(i)->x(), patrollers.at(i)->y()) != starts.at(i), qPrintable(QString::number(i)));
         save(QStringLiteral("e2e_level9_bots.png"));
         ui()->uiMachine().setState(UIStates::MENU_SECTION_STATE);
-        run(0.5);
         QCOMPARE(uiState(), UIStates::MENU_SECTION_STATE);
+        backInTheMenu();
     }
 };
 

@@ -122,6 +122,12 @@ void TestCurve::degeneratePaths() {
     QCOMPARE(repeated.points().size(), 3);
     QVERIFY(std::isfinite(repeated.headingAt(0)));
     QCOMPARE(repeated.pointAt(std::nan("")), QPointF(0, 0));
+    // From where the mover stands through the path's points; a path that begins there already
+    // does not repeat the start.
+    const CurvePath drive = CurvePath::from({645, 2057}, Points{{570, 1916}, {240, 1750}});
+    QCOMPARE(drive.points(), (Points{{645, 2057}, {570, 1916}, {240, 1750}}));
+    const CurvePath back = CurvePath::from({492.7, 1313}, Points{{492.7, 1313}, {269.25, 1365.2}});
+    QCOMPARE(back.points().size(), 2);
 }
 
 void TestCurve::tweenDrivesATarget() {

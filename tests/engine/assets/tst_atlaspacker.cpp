@@ -1,6 +1,7 @@
 #include "engine/assets/AssetManager.h"
 #include "tools/atlas/AtlasBuilder.h"
 #include "tools/atlas/AtlasPacker.h"
+#include "tools/atlas/LooseFiles.h"
 
 #include "Fixtures.h"
 
@@ -133,6 +134,31 @@ private slots:
         QCOMPARE(store.getTexture("sub/two words").size(), QSizeF(10, 12));
         QCOMPARE(store.getTexture("plain").pixmap().toImage().pixelColor(15, 10), QColor(255, 0, 0));
         QCOMPARE(store.getTexture("sub/two words").pixmap().toImage().pixelColor(5, 6), QColor(0, 0, 255));
+    }
+
+    void mixedFolderKeepsLoosePicturesOutOfTheAtlas() {
+        // A big map tile read by file name beside small packed pictures.
+        QTemporaryDir dir;
+        const QString src = dir.filePath("art"), out = dir.filePath("out");
+        fixtures::writeText(src + "/Menu.png.svg", svg(2500, 40, "#00ff00"));
+        fixtures::writeText(src + "/lamp.svg", svg(10, 10, "#ff0000"));
+        fixtures::writeText(src + "/gate/01.svg", svg(12, 8, "#0000ff"));
+        // Below the top a picture-like name is an ordinary texture name.
+        fixtures::writeText(src + "/gate/odd.png.svg", svg(6, 6, "#0000ff"));
+        const AtlasBuilder::Report packed = AtlasBuilder::build(options(src, out, "mixed_atlas"));
+        QVERIFY2(packed.ok, qPrintable(packed.error)); // the 2500-wide tile is not packed
+        QCOMPARE(packed.textures, 3);
+        const kf::LooseFiles::Report loose = kf::LooseFiles::build(src, out, 1.0, true);
+        QVERIFY2(loose.ok, qPrintable(loose.error));
+        QCOMPARE(loose.written.size(), 1);
+        // Without `mixed` the atlas sources fail a loose build.
+        QVERIFY(!kf::LooseFiles::build(src, dir.filePath("other"), 1.0).ok);
+
+        kf::AssetManager store;
+        store.enqueue(out);
+        QCOMPARE(fixtures::loadAndWait(store).completed, 1);
+        QCOMPARE(store.getTextureNames(), QStringList({"Menu", "gate/01", "gate/odd.png", "lamp"}));
+        QCOMPARE(store.getTexture("Menu").size(), QSizeF(2500, 40));
     }
 
     void scaleRasterisesLarger() {

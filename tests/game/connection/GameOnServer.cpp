@@ -224,7 +224,14 @@ bool GameOnServer::connect(int timeoutMs) {
     const int before = uiCount(CustomSFXEvent::LOBBY_ENTERED);
     ConnectionManager::connectToSfxServer();
     QTest::qWaitFor([&] { return !ConnectionManager::isConnectionInProgress(); }, timeoutMs);
-    return uiCount(CustomSFXEvent::LOBBY_ENTERED) > before;
+    const bool entered = uiCount(CustomSFXEvent::LOBBY_ENTERED) > before;
+    // The profile check after the lobby join refreshes the statistics of "uo": its update (one
+    // "userUpdated" of the player) comes back before the tests go on.
+    if (entered && client() && client()->isUdpReady())
+        (void)QTest::qWaitFor(
+            [&] { return client()->mySelf().variables.getObject(Constants::USER_OBJECT).contains(Constants::STATS_MATCHES_PLAYED); },
+            timeoutMs);
+    return entered;
 }
 
 bool GameOnServer::waitForUiEvent(const QString& type, int n, int timeoutMs) const {

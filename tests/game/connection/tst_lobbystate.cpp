@@ -347,6 +347,7 @@ private slots:
     }
     void profileAnswerInEveryState() {
         QFETCH(QString, state);
+        GameData::playerProfile->setSocialID(QStringLiteral("4455")); // the answer is for this player
         if (state == States::ROOM_STATE) {
             OtherPlayer a = g.otherPlayer();
             QVERIFY(g.challengeGame(a, QStringLiteral("answer")));
@@ -391,6 +392,7 @@ private slots:
         QFETCH(QString, breakIt);
         QFETCH(bool, applied);
         UserProfile* p = GameData::playerProfile.get();
+        p->setSocialID(QStringLiteral("4455"));
         p->setUpdateNum(deviceUpdate);
         p->setCoins(100);
         p->setAchID_4(1);

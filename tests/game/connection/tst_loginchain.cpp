@@ -230,7 +230,9 @@ private slots:
         g.stopServer();
         QVERIFY(g.waitForUiEvent(CustomSFXEvent::CONNECTION_LOST));
         QCOMPARE(g.state(), States::NOT_CONNECTED_STATE);
+        // (the statistics that the profile check put into "uo" come back as the player's update)
         QCOMPARE(g.uiDetails, (QStringList{CustomSFXEvent::LOBBY_ENTERED,
+                                           CustomSFXEvent::USER_UPDATED + ":" + GameData::myUserName,
                                            CustomSFXEvent::EXIT_WAITING_IN_LOBBY + QStringLiteral(":"),
                                            CustomSFXEvent::CONNECTION_LOST}));
         QVERIFY(g.hasBubble(BubbleNotifications::CONNECTION_LOST, QStringLiteral("Disconnected from the server !!")));
@@ -270,7 +272,8 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(g.state(), States::LOBBY_STATE);
         QVERIFY(g.client()->isConnected());
-        QCOMPARE(g.uiEvents, QStringList{CustomSFXEvent::LOBBY_ENTERED});
+        // the lobby entry and the statistics that the profile check put into "uo"
+        QCOMPARE(g.uiEvents, (QStringList{CustomSFXEvent::LOBBY_ENTERED, CustomSFXEvent::USER_UPDATED}));
     }
 
     void lostNetworkKeepsTheSocialLoginForTheRun() {

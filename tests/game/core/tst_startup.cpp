@@ -20,14 +20,20 @@
 #include "game/data/UIStates.h"
 #include "game/events/CustomSFXEvent.h"
 #include "game/managers/AchievementsManager.h"
+#include "game/managers/PracticeManager.h"
 #include "game/managers/SoundsManager.h"
 #include "game/objects/map/GameMap.h"
+#include "game/objects/tank/Tank.h"
 #include "game/objects/tank/TankLinks.h"
 #include "game/ui/hud/HudLinks.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
-#include "game/ui/uistates/menu/TemporaryMenuState.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/menumap/ButtonsLayer.h"
+#include "game/ui/modeselection/MatchBox.h"
+#include "game/ui/modeselection/ModeSelectionBox.h"
+#include "game/ui/uistates/menu/MenuSection.h"
 #include "game/ui/levelselection/LevelIcon.h"
 #include "game/ui/levelselection/LevelSelectionPopUp.h"
 #include "game/managers/PopUpManager.h"
@@ -139,16 +145,16 @@ private slots:
         QVERIFY(!Root::assets()->hasObject(QStringLiteral("GameText")));
         QVERIFY(Root::assets()->hasXml(QStringLiteral("GarageData")));
         QCOMPARE(root()->gameText().value(QStringLiteral("AS_GUEST")), QStringLiteral("ENTER AS A GUEST"));
-        // The menu was built with the texts, the profile and the tanks.
-        kf::Sprite* ui = root()->gameUI();
+        // The menu map was built with the texts, the profile and the tanks.
+        GameUI* ui = root()->gameUI();
         QVERIFY(ui && ui->visible());
-        auto* caption = qobject_cast<kf::TextField*>(ui->getChildByName(QStringLiteral("playerCaption")));
-        QVERIFY(caption);
         QVERIFY(!GameData::tankData.isEmpty());
-        QCOMPARE(caption->text(), QStringLiteral("Guest  \u00b7  tank 1 of %1").arg(GameData::tankData.size()));
-        auto* hint = qobject_cast<kf::TextField*>(ui->getChildByName(QStringLiteral("loginHint")));
-        QVERIFY(hint);
-        QCOMPARE(hint->text(), QStringLiteral("ENTER AS A GUEST"));
+        QVERIFY(ui->playerTank);
+        QCOMPARE(ui->playerTank->tankType(), GameData::currentTankNum);
+        QCOMPARE(ui->playerTank->displayName, QStringLiteral("Guest"));
+        kf::Button* guest = ui->buttonsLayer()->getButton(QStringLiteral("btnGuestLogin"));
+        QVERIFY(guest);
+        QCOMPARE(guest->text(), QStringLiteral("ENTER AS A GUEST"));
         // The two machines in their first states; nothing connected.
         QCOMPARE(root()->uiManager()->uiMachine().current, UIStates::MENU_SECTION_STATE);
         QVERIFY(root()->uiManager()->uiMachine().previous.isEmpty());
@@ -208,19 +214,38 @@ private slots:
         QFETCH(bool, practice);
         QFETCH(int, matchType);
         UIManager* ui = root()->uiManager();
-        auto* menu = static_cast<TemporaryMenuState*>(ui->state(UIStates::MENU_SECTION_STATE));
+        // An earlier case left for a run and came back: the map is rebuilt behind the loader.
+        QTRY_VERIFY_WITH_TIMEOUT(root()->gameUI() && !ui->menuSection()->isLoadingMap(), 10000);
+        run(1.0); // the map has come in
+        // The first-start login screen and the onboarding page came up with the map; both are
+        // done with here.
+        PopUpManager::destroyPopUp(PopUps::LOGIN_SCREEN);
+        GameData::isGameStarted = true;
+        PopUpManager::destroyPopUp(PopUps::TUTORIAL_POPUP);
+        GameData::showNotifications = true;
+        PracticeManager::setCurrentObjective(PracticeManager::TOTAL_OBJECTIVES);
         GameData::currentMapNumber = 0;
-        kf::Button* button = practice ? menu->practiceButton() : menu->infiltrationButton();
-        QVERIFY(button);
-        QCOMPARE(button->text(), practice ? QStringLiteral("PRACTICE") : QStringLiteral("INFILTRATION"));
-        // A tap on the button, through the stage.
-        const QPointF centre = button->localToGlobal(QPointF(button->width() / 2, button->height() / 2));
-        m_stage->injectTouch(0, kf::TouchPhase::Began, centre);
-        m_stage->injectTouch(0, kf::TouchPhase::Ended, centre);
-        QCOMPARE(GameData::CURRENT_MATCH_TYPE, matchType);
+        auto tap = [this](const kf::DisplayObject* o) {
+            const QPointF at = o->bounds(nullptr).center();
+            m_stage->injectTouch(0, kf::TouchPhase::Began, at);
+            m_stage->injectTouch(0, kf::TouchPhase::Ended, at);
+        };
+        // The single-player gate opens the chooser; a card picks the mode.
+        tap(root()->gameUI()->buttonsLayer()->getButton(QStringLiteral("btnSinglePlayerClosed")));
+        auto* chooser =
+            qobject_cast<ModeSelectionBox*>(PopUpManager::popUp(PopUps::MODE_SELECTION_POPUP_SINGLE_PLAYER));
+        QVERIFY(chooser);
+        run(0.3);
+        MatchBox* card = nullptr;
+        for (MatchBox* c : chooser->cards())
+            if (c->matchType() == quint32(matchType))
+                card = c;
+        QVERIFY(card);
+        QCOMPARE(card->title()->text(), practice ? QStringLiteral("PRACTICE") : QStringLiteral("INFILTRATION"));
+        tap(card);
         if (!practice) {
-            // Infiltration asks for the level first; the section follows the choice.
-            QCOMPARE(ui->uiMachine().current, UIStates::MENU_SECTION_STATE);
+            // Infiltration asks for the level first; the drive follows the choice.
+            QCOMPARE(GameData::CURRENT_MATCH_TYPE, matchType);
             auto* selection =
                 qobject_cast<LevelSelectionPopUp*>(PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
             QVERIFY(selection);
@@ -231,13 +256,22 @@ private slots:
             m_stage->injectTouch(0, kf::TouchPhase::Ended, at);
             QCOMPARE(GameData::currentMapNumber, 1u);
             QCOMPARE(ui->uiMachine().current, UIStates::MENU_SECTION_STATE);
-            run(TemporaryMenuState::LEVEL_SELECTED_DELAY + 0.05);
-            QVERIFY(!PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
+            run(MenuSection::LEVEL_DRIVE_DELAY);
         }
+        // The tank drives to the gate, then the section follows.
+        QCOMPARE(ui->uiMachine().current, UIStates::MENU_SECTION_STATE);
+        run(MenuSection::TO_SINGLE_PLAYER + 0.1);
+        QVERIFY(!PopUpManager::popUp(PopUps::LEVEL_SELECTION_POPUP));
+        QCOMPARE(GameData::CURRENT_MATCH_TYPE, matchType);
         QCOMPARE(GameData::currentMapNumber, practice ? 0u : 1u);
         QCOMPARE(ui->uiMachine().current, UIStates::SINGLEPLAYER_SECTION_STATE);
+        // The menu music gave way to a game track.
+        QVERIFY(GameSound::MUSIC_GAME.contains(GameSound::CURRENT_MUSIC));
         ui->uiMachine().setState(UIStates::MENU_SECTION_STATE);
         QCOMPARE(ui->uiMachine().current, UIStates::MENU_SECTION_STATE);
+        // Back from the run, the map is rebuilt behind the loading pop-up.
+        QTRY_VERIFY_WITH_TIMEOUT(root()->gameUI() != nullptr, 10000);
+        run(1.0);
     }
 
     void frameLoopElapsedAcrossPauseAndSleep() {
@@ -283,11 +317,11 @@ private slots:
 
     void sleepWritesStoreAndPausesSounds() {
         kf::SoundManager* sounds = SoundsManager::soundManager();
-        QVERIFY(sounds->isPlaying(GameSound::MUSIC_MENU));
+        QVERIFY(sounds->isPlaying(GameSound::CURRENT_MUSIC));
         GameData::isLeftMovement = true;
         kf::Event sleep(QStringLiteral("deactivate"));
         root()->onSleep(sleep);
-        QVERIFY(sounds->isPaused(GameSound::MUSIC_MENU));
+        QVERIFY(sounds->isPaused(GameSound::CURRENT_MUSIC));
         QVERIFY(QFile::exists(m_data.filePath(QStringLiteral("kestrelObject.json"))));
         GameData::isLeftMovement = false;
     }
@@ -320,19 +354,13 @@ private slots:
         kf::Button* closedGate = nullptr;
         kf::Image* openGate = nullptr;
         int lost = 0;
-        if (kf::Sprite* menu = root()->gameUI()) {
-            auto* layer = new kf::Sprite;
-            layer->setName(QStringLiteral("buttonsLayer"));
-            layer->setTouchable(false);
-            closedGate = new kf::Button(kf::Texture());
-            closedGate->setName(QStringLiteral("btnSinglePlayerClosed"));
-            closedGate->setEnabled(false);
+        if (GameUI* menu = root()->gameUI()) {
+            ButtonsLayer* layer = menu->buttonsLayer();
+            layer->disableMenuSection();
+            closedGate = layer->getButton(QStringLiteral("btnSinglePlayerClosed"));
             closedGate->setVisible(false);
-            openGate = new kf::Image();
-            openGate->setName(QStringLiteral("btnSinglePlayerOpen"));
-            layer->addChild(closedGate);
-            layer->addChild(openGate);
-            menu->addChild(layer);
+            openGate = layer->getImage(QStringLiteral("btnSinglePlayerOpen"));
+            openGate->setVisible(true);
             menu->addEventListener(CustomSFXEvent::CONNECTION_LOST, [&lost](kf::Event&) { ++lost; }, this);
         }
         root()->connectionState().setState(QStringLiteral("lobbyState"));
@@ -358,12 +386,13 @@ private slots:
             QCOMPARE(closedGate->enabled(), !connected);
             QCOMPARE(closedGate->visible(), !connected);
             QCOMPARE(openGate->visible(), connected);
-            QCOMPARE(root()->gameUI()->getChildByName(QStringLiteral("buttonsLayer"))->touchable(), !connected);
+            QCOMPARE(root()->gameUI()->buttonsLayer()->touchable(), !connected);
             root()->gameUI()->removeListenersOwnedBy(this);
-            root()->gameUI()->getChildByName(QStringLiteral("buttonsLayer"))->removeFromParent(true);
+            root()->gameUI()->buttonsLayer()->enableMenuSection();
+            root()->gameUI()->buttonsLayer()->showGatesClosed();
         }
-        QCOMPARE(sounds->isPlaying(GameSound::MUSIC_MENU), music);
-        QCOMPARE(sounds->isPaused(GameSound::MUSIC_MENU), !music);
+        QCOMPARE(sounds->isPlaying(GameSound::CURRENT_MUSIC), music);
+        QCOMPARE(sounds->isPaused(GameSound::CURRENT_MUSIC), !music);
 
         // Let any bubble go, and restore.
         run(3.6, 0.1);

@@ -5,6 +5,7 @@
 #include "game/data/DataFiles.h"
 #include "game/data/GameData.h"
 #include "game/utils/Utils.h"
+#include "protocol/DataObject.h"
 
 #include <QtTest>
 
@@ -20,6 +21,54 @@ class TestUserProfile : public QObject {
 
     static QString storedProfileText() {
         return kf::LocalStore(Utils::STORE_NAME).value("playerProfile").toString();
+    }
+
+    static inline const QString SID = QStringLiteral("100000000000001");
+    // A whole answer 2 as the server sends it.
+    static kf::proto::DataObject answer2(qint32 updateNum = 9) {
+        kf::proto::DataObject r;
+        r.putInt("update_num", updateNum);
+        r.putUtf("social_id", SID);
+        r.putUtf("display_name", "Server Ace");
+        r.putInt("bank_money", 30);
+        r.putInt("total_coins", 4200);
+        r.putInt("total_ai", 17);
+        r.putUtf("singleplayerlevels", "3,3,1");
+        r.putUtf("tanksBought", "0,1,4");
+        r.putUtf("upgradesBought", "0,11");
+        kf::proto::DataObject m;
+        for (const auto& [key, value] : {std::pair{"match_type", 5}, {"match_played", 8}, {"matches_won", 6},
+                                         {"matches_lost", 2}, {"total_kills", 20}, {"total_deaths", 9}})
+            m.putInt(QLatin1String(key), value);
+        kf::proto::DataObject ach;
+        for (int n = 2; n <= 6; ++n)
+            ach.putInt(QStringLiteral("achievement_id_%1").arg(n), 10 * n);
+        kf::proto::DataObject a;
+        a.putInt("id", 2);
+        a.putObjectArray("profile", {r});
+        a.putObjectArray("matchdata", {m});
+        a.putObjectArray("achData", {ach});
+        return a;
+    }
+    // The device's profile before an answer: the social login's id, update number 5.
+    static std::unique_ptr<UserProfile> deviceProfile() {
+        auto p = std::make_unique<UserProfile>();
+        p->setSocialID(SID);
+        p->setUpdateNum(5);
+        p->setDisplayName("Device");
+        p->setAchID_4(1);
+        return p;
+    }
+    // Changes one field of the first record of an array of an answer.
+    static kf::proto::DataObject withField(const char* array, const char* key, const kf::proto::DataValue& value) {
+        kf::proto::DataObject a = answer2();
+        QVector<kf::proto::DataObject> records = a.getObjectArray(QLatin1String(array));
+        if (value.isNull())
+            records[0].remove(QLatin1String(key));
+        else
+            records[0].put(QLatin1String(key), value);
+        a.putObjectArray(QLatin1String(array), records);
+        return a;
     }
 
 private slots:
@@ -269,6 +318,108 @@ private slots:
         QCOMPARE(m.matchesLost(), 2u);
         QCOMPARE(m.kills(), 20u);
         QCOMPARE(m.deaths(), 9u);
+    }
+
+    void serverAnswerAppliedWhole() {
+        ServiceHooks::setAchievementsFromData = [this] { calls << "achievements"; };
+        ServiceHooks::saveProfileToServer = [this] { calls << "save"; };
+        auto p = deviceProfile();
+        QCOMPARE(p->applyServerProfile(answer2()), UserProfile::ServerProfileOutcome::Applied);
+        QCOMPARE(p->updateNum(), 9.0);
+        QCOMPARE(p->displayName(), QString("Server Ace"));
+        QCOMPARE(p->coins(), 4200u);
+        QCOMPARE(p->aiChips(), 17u);
+        QCOMPARE(p->bankMoney(), 30.0);
+        QCOMPARE(p->singlePlayerLevels(), (QList<quint32>{3, 3, 1}));
+        QCOMPARE(p->boughtTanks(), (QList<quint32>{0, 1, 4}));
+        QCOMPARE(p->boughtUpgradeIDs(), (QList<quint32>{0, 11}));
+        QVERIFY(!p->isPlayerNew());
+        const MatchData& m = p->matchesData()[p->getMatchDataIndex(5)];
+        QCOMPARE(m.matchesPlayed(), 8u);
+        QCOMPARE(m.deaths(), 9u);
+        for (int n = 2; n <= 6; ++n)
+            QCOMPARE(p->achID(n), quint32(10 * n));
+        QCOMPARE(calls, QStringList{"achievements"}); // the achievements follow the new counters; no save
+    }
+
+    void updateNumberRule_data() {
+        QTest::addColumn<int>("server");   // the answer's update number; -1: no profile record
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("the server's is newer") << 9 << true;
+        QTest::newRow("the same update number") << 5 << true;
+        QTest::newRow("the device's is newer") << 4 << false;
+        QTest::newRow("the server knows no profile") << -1 << false;
+    }
+    void updateNumberRule() {
+        QFETCH(int, server);
+        QFETCH(bool, applied);
+        ServiceHooks::saveProfileToServer = [this] { calls << "save"; };
+        auto p = deviceProfile();
+        kf::proto::DataObject a = answer2(server);
+        if (server < 0) {
+            a.putObjectArray("profile", {});
+            a.putObjectArray("matchdata", {});
+            a.putObjectArray("achData", {});
+        }
+        const QString before = p->getString();
+        QCOMPARE(p->applyServerProfile(a),
+                 applied ? UserProfile::ServerProfileOutcome::Applied : UserProfile::ServerProfileOutcome::Kept);
+        QCOMPARE(p->getString() == before, !applied);
+        // a kept profile goes to the server (command 5), so that the server's copy catches up
+        QCOMPARE(calls, applied ? QStringList{} : QStringList{"save"});
+    }
+
+    void lastProfileRecordWins() {
+        auto p = deviceProfile();
+        kf::proto::DataObject a = answer2();
+        QVector<kf::proto::DataObject> records = a.getObjectArray("profile");
+        records << records[0];
+        records[1].putInt("total_coins", 1);
+        records[1].putInt("update_num", 7);
+        a.putObjectArray("profile", records);
+        QCOMPARE(p->applyServerProfile(a), UserProfile::ServerProfileOutcome::Applied);
+        QCOMPARE(p->coins(), 1u);
+        QCOMPARE(p->updateNum(), 7.0);
+        // the rule looks at the record that wins
+        records[1].putInt("update_num", 4);
+        a.putObjectArray("profile", records);
+        QCOMPARE(deviceProfile()->applyServerProfile(a), UserProfile::ServerProfileOutcome::Kept);
+    }
+
+    void malformedAnswerChangesNothing_data() {
+        using kf::proto::DataValue;
+        QTest::addColumn<kf::proto::DataObject>("answer");
+        kf::proto::DataObject notTwo = answer2();
+        notTwo.putInt("id", 3);
+        QTest::newRow("not answer 2") << notTwo;
+        kf::proto::DataObject profileText = answer2();
+        profileText.putUtf("profile", "x");
+        QTest::newRow("profile is no array") << profileText;
+        QTest::newRow("another player's record") << withField("profile", "social_id", DataValue::fromUtf("100000000000002"));
+        QTest::newRow("display name of 13 characters") << withField("profile", "display_name", DataValue::fromUtf("ThirteenChars"));
+        QTest::newRow("empty display name") << withField("profile", "display_name", DataValue::fromUtf(""));
+        QTest::newRow("update number below 0") << withField("profile", "update_num", DataValue::fromInt(-1));
+        QTest::newRow("update number missing") << withField("profile", "update_num", DataValue());
+        QTest::newRow("coins as a text") << withField("profile", "total_coins", DataValue::fromUtf("4200"));
+        QTest::newRow("coins as a double") << withField("profile", "total_coins", DataValue::fromDouble(1e300));
+        QTest::newRow("a list with a letter") << withField("profile", "tanksBought", DataValue::fromUtf("0,a"));
+        QTest::newRow("an empty list") << withField("profile", "singleplayerlevels", DataValue::fromUtf(""));
+        QTest::newRow("a piece beyond 32 bits") << withField("profile", "upgradesBought", DataValue::fromUtf("4294967296"));
+        QTest::newRow("an unknown match type") << withField("matchdata", "match_type", DataValue::fromInt(9));
+        QTest::newRow("match kills below 0") << withField("matchdata", "total_kills", DataValue::fromInt(-3));
+        QTest::newRow("match deaths missing") << withField("matchdata", "total_deaths", DataValue());
+        QTest::newRow("an achievement counter missing") << withField("achData", "achievement_id_4", DataValue());
+        QTest::newRow("an achievement counter below 0") << withField("achData", "achievement_id_6", DataValue::fromInt(-1));
+    }
+    void malformedAnswerChangesNothing() {
+        QFETCH(kf::proto::DataObject, answer);
+        ServiceHooks::saveProfileToServer = [this] { calls << "save"; };
+        ServiceHooks::setAchievementsFromData = [this] { calls << "achievements"; };
+        auto p = deviceProfile();
+        const QString before = p->getString();
+        QCOMPARE(p->applyServerProfile(answer), UserProfile::ServerProfileOutcome::Malformed);
+        QCOMPARE(p->getString(), before);
+        QVERIFY(calls.isEmpty());
     }
 
     void clearKeepsNameAndAchievementCounters() {

@@ -15,6 +15,7 @@
 #include "game/managers/SoundsManager.h"
 #include "game/objects/map/GameMap.h"
 #include "game/objects/tank/TankLinks.h"
+#include "game/ui/GameUI.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/hud/GameHud.h"
 #include "game/ui/hud/HudLinks.h"
@@ -106,7 +107,7 @@ void SinglePlayerSection::enter() {
     showLoader();
     if (Root* root = Root::root())
         if (UIManager* ui = root->uiManager())
-            ui->hideUIMap(false); // the menu section shows this same root again on return
+            ui->hideUIMap(); // the menu section builds the map again on return
 
     log(this, QStringLiteral("loading started.."));
     m_loadingDone = false;
@@ -287,10 +288,8 @@ void SinglePlayerSection::rateStep() {
     Root* root = Root::root();
     if (GameData::rateAppCounter >= 4) {
         GameData::rateAppCounter = 0;
-        if (root && root->gameUI() && !GameData::isRatedByUser) {
-            PopUpManager::initPopUp(PopUps::RATE_APP_POPUP);
-            PopUpManager::showPopUp(PopUps::RATE_APP_POPUP);
-        }
+        if (GameUI* ui = root ? root->gameUI() : nullptr)
+            ui->showRatePopUp();
     } else {
         ++GameData::rateAppCounter;
     }

@@ -209,6 +209,8 @@ int main(int argc, char** argv) {
 
     QObject::connect(store, &kf::AssetManager::completed, [&] {
         root->start(store);
+        // The commands stand in for the login screen: the menu map does not show it.
+        GameData::isGameStarted = true;
         if (parser.isSet(player))
             GameData::playerProfile->setDisplayName(parser.value(player));
         driver.watch();
