@@ -57,8 +57,9 @@ void MatchBar::setMatchData(quint32 matchesPlayed, quint32 won, quint32 lost) {
     lost = std::min(lost, matchesPlayed - won);
     m_wonWidth = any ? FILL_WIDTH * won / matchesPlayed : 0;
     m_lostWidth = any ? FILL_WIDTH * lost / matchesPlayed : 0;
-    for (kf::DisplayObject* part : {static_cast<kf::DisplayObject*>(m_wonPart), static_cast<kf::DisplayObject*>(m_lostPart),
-                                    static_cast<kf::DisplayObject*>(m_wonCount), static_cast<kf::DisplayObject*>(m_lostCount)})
+    for (kf::DisplayObject* part :
+         {static_cast<kf::DisplayObject*>(m_wonPart), static_cast<kf::DisplayObject*>(m_lostPart),
+          static_cast<kf::DisplayObject*>(m_wonCount), static_cast<kf::DisplayObject*>(m_lostCount)})
         part->setVisible(any);
     if (!any)
         return;

@@ -33,7 +33,8 @@ void OnlineUser::loadPicture(kf::ImageLoader* loader) const {
 }
 
 std::optional<kf::NetUser> OnlineUser::netUser(const QVariant& user) {
-    if (!user.isValid() || !user.canConvert<kf::NetUser>() || user.metaType() != QMetaType::fromType<kf::NetUser>())
+    if (!user.isValid() || !user.canConvert<kf::NetUser>() ||
+        user.metaType() != QMetaType::fromType<kf::NetUser>())
         return std::nullopt;
     return user.value<kf::NetUser>();
 }
@@ -77,7 +78,8 @@ OnlineUser OnlineUser::read(const kf::NetUser& user) {
 QString OnlineUser::plainName(const QString& text) {
     QString line = text;
     for (QChar& c : line)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
             c = u' ';
     line = line.simplified();
     return line.left(Constants::MAX_NAME_LENGTH);

@@ -19,10 +19,10 @@ class ImageLoader;
 // below 0, and the tank and primary weapon are clamped to the garage's models and weapons.
 struct OnlineUser {
     kf::NetUser user;
-    QString displayName;  // "udn"
-    QString loginKind;    // "lp"
-    QString socialId;     // "ufi"
-    quint32 tankType = 0; // "utt"
+    QString displayName;      // "udn"
+    QString loginKind;        // "lp"
+    QString socialId;         // "ufi"
+    quint32 tankType = 0;     // "utt"
     qint32 primaryWeapon = 0; // "utpw"
     quint32 globalRank = 0;   // "sgr"
     quint32 kills = 0;        // "stk"

@@ -36,7 +36,8 @@ void OnlineUserBox::setValues(const QVariant& user) {
     const std::optional<OnlineUser> read = OnlineUser::read(user);
     m_values = read.value_or(OnlineUser{});
     m_playerName = m_values.serverName();
-    m_name->setText(m_values.displayName.isEmpty() ? OnlineUser::plainName(m_playerName) : m_values.displayName);
+    m_name->setText(m_values.displayName.isEmpty() ? OnlineUser::plainName(m_playerName)
+                                                   : m_values.displayName);
     m_values.loadPicture(m_picture);
     m_statBox->setStats(m_values.globalRank, m_values.kills, m_values.deaths, m_values.played, m_values.won,
                         m_values.lost);

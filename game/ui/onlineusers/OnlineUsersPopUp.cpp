@@ -20,6 +20,7 @@
 #include "game/events/CustomSFXEvent.h"
 #include "game/managers/AnalyticsManager.h"
 #include "game/managers/PopUpManager.h"
+#include "game/ui/modeselection/ModeSelectionBox.h"
 #include "game/ui/onlineusers/OnlineUser.h"
 #include "game/ui/onlineusers/OnlineUserBox.h"
 #include "game/ui/uistates/lobby/LobbyLook.h"
@@ -31,8 +32,8 @@ const QString LABEL = QStringLiteral("label");
 const QString USER = QStringLiteral("user");
 const QString LOGIN = QStringLiteral("Login");
 const QString INVITE = QStringLiteral("Invite");
-const QString NO_ONE_ONLINE =
-    QStringLiteral("It seems like there is no one online to play. \nInvite your friends to play with them !!");
+const QString NO_ONE_ONLINE = QStringLiteral(
+    "It seems like there is no one online to play. \nInvite your friends to play with them !!");
 const QString EARN_COINS_TEXT = QStringLiteral("Or you can watch a video & earn some coins !!");
 
 // Places, from the centre of the pop-up.
@@ -58,8 +59,8 @@ QString ownName() {
     return client ? client->mySelf().name : QString();
 }
 
-kf::Button* tabButton(const kf::AssetManager* store, const QString& texture, const QString& label, double size,
-                      double x) {
+kf::Button* tabButton(const kf::AssetManager* store, const QString& texture, const QString& label,
+                      double size, double x) {
     kf::Button* b = LobbyLook::button(store, texture, label, size);
     b->setPosition(x, TAB_Y);
     return b;
@@ -75,15 +76,19 @@ OnlineUsersPopUp::OnlineUsersPopUp(QObject* parent) : PopUp(parent) {
     _blackBG->addEventListener(kf::TouchEvent::TOUCH, this, &OnlineUsersPopUp::onBackdropTouch);
 
     // The tabs: the inactive buttons behind the panel, the active ones in front of it.
-    kf::Button* onlineInactive = tabButton(store, QStringLiteral("Online_Inactive_btn"), QStringLiteral("ONLINE"), 26, ONLINE_TAB_X);
-    kf::Button* fbInactive = tabButton(store, QStringLiteral("FbFriends_Inactive_btn"), QStringLiteral("   FRIENDS"), 22, FRIENDS_TAB_X);
+    kf::Button* onlineInactive =
+        tabButton(store, QStringLiteral("Online_Inactive_btn"), QStringLiteral("ONLINE"), 26, ONLINE_TAB_X);
+    kf::Button* fbInactive = tabButton(store, QStringLiteral("FbFriends_Inactive_btn"),
+                                       QStringLiteral("   FRIENDS"), 22, FRIENDS_TAB_X);
     _holder->addChild(onlineInactive);
     _holder->addChild(fbInactive);
     kf::Image* panel = LobbyLook::image(store, QStringLiteral("Bg"));
     panel->setPosition(-PANEL_W / 2, PANEL_TOP);
     _holder->addChild(panel);
-    kf::Button* onlineActive = tabButton(store, QStringLiteral("Online_Active_btn"), QStringLiteral("ONLINE"), 26, ONLINE_TAB_X);
-    kf::Button* fbActive = tabButton(store, QStringLiteral("FbFriends_Active_btn"), QStringLiteral("   FRIENDS"), 22, FRIENDS_TAB_X);
+    kf::Button* onlineActive =
+        tabButton(store, QStringLiteral("Online_Active_btn"), QStringLiteral("ONLINE"), 26, ONLINE_TAB_X);
+    kf::Button* fbActive = tabButton(store, QStringLiteral("FbFriends_Active_btn"),
+                                     QStringLiteral("   FRIENDS"), 22, FRIENDS_TAB_X);
     _holder->addChild(onlineActive);
     _holder->addChild(fbActive);
     m_tabs = new kf::TabGroup(this);
@@ -123,10 +128,12 @@ OnlineUsersPopUp::OnlineUsersPopUp(QObject* parent) : PopUp(parent) {
     m_inviteText->setPosition(-301, -170);
     m_inviteText2 = LobbyLook::text(602, 95, EARN_COINS_TEXT, 22);
     m_inviteText2->setPosition(-301, 60);
-    m_earnCoins = LobbyLook::button(store, QStringLiteral("PlayWithMe_btn"), QStringLiteral("Earn Coins"), 22);
+    m_earnCoins =
+        LobbyLook::button(store, QStringLiteral("PlayWithMe_btn"), QStringLiteral("Earn Coins"), 22);
     m_earnCoins->setPosition(-m_earnCoins->width() / 2, 160);
-    for (kf::DisplayObject* o : {static_cast<kf::DisplayObject*>(m_inviteText), static_cast<kf::DisplayObject*>(m_inviteText2),
-                                 static_cast<kf::DisplayObject*>(m_earnCoins)}) {
+    for (kf::DisplayObject* o :
+         {static_cast<kf::DisplayObject*>(m_inviteText), static_cast<kf::DisplayObject*>(m_inviteText2),
+          static_cast<kf::DisplayObject*>(m_earnCoins)}) {
         o->setVisible(false);
         _holder->addChild(o);
     }
@@ -148,7 +155,8 @@ OnlineUsersPopUp::OnlineUsersPopUp(QObject* parent) : PopUp(parent) {
 }
 
 void OnlineUsersPopUp::registerPopUp() {
-    PopUpManager::registerPopUp(PopUps::ONLINE_USERS_SCREEN, [](const QVariantMap&) { return new OnlineUsersPopUp; });
+    PopUpManager::registerPopUp(PopUps::ONLINE_USERS_SCREEN,
+                                [](const QVariantMap&) { return new OnlineUsersPopUp; });
 }
 
 SocialInterface* OnlineUsersPopUp::social() const {
@@ -354,7 +362,9 @@ void OnlineUsersPopUp::hide() {
     kf::Juggler& j = kf::Juggler::main();
     j.removeTweens(this);
     j.removeTweens(_blackBG);
-    j.tween(_blackBG, SLIDE_SECONDS, this)->animate("alpha", 0)->onComplete([this] { _blackBG->setVisible(false); });
+    j.tween(_blackBG, SLIDE_SECONDS, this)->animate("alpha", 0)->onComplete([this] {
+        _blackBG->setVisible(false);
+    });
     j.tween(this, SLIDE_SECONDS)
         ->animate("y", kf::Stage::Height + slideHeight())
         ->animate("alpha", 0)
@@ -384,7 +394,8 @@ void OnlineUsersPopUp::reportTap(const QString& label) {
 void OnlineUsersPopUp::logButton(const QString& buttonClicked) {
     if (Root* root = Root::root())
         if (AnalyticsManager* a = root->analyticsManager())
-            a->logEvent(AnalyticsManager::ONLINE_USERS_POPUP_BUTTON, {{QStringLiteral("ButtonClicked"), buttonClicked}});
+            a->logEvent(AnalyticsManager::ONLINE_USERS_POPUP_BUTTON,
+                        {{QStringLiteral("ButtonClicked"), buttonClicked}});
 }
 
 void OnlineUsersPopUp::onTabChange(kf::Event& event) {
@@ -443,9 +454,12 @@ void OnlineUsersPopUp::onTriggered(kf::Event& event) {
 
 void OnlineUsersPopUp::playWithMe(OnlineUserBox* r) {
     reportTap(QStringLiteral("OPPONENT_SELECTED"));
-    const QVariant user = r->user();
-    if (chooseMatchFor)
-        chooseMatchFor(user, CHOOSER_DELAY);
+    if (auto* chooser =
+            qobject_cast<ModeSelectionBox*>(PopUpManager::popUp(PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER))) {
+        chooser->sendChallengeTo(r->user());
+        chooser->showDelay = CHOOSER_DELAY;
+        PopUpManager::showPopUp(PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER);
+    }
     hide();
 }
 

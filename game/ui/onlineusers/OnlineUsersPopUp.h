@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QVariant>
 
-#include <functional>
-
 namespace kf {
 class Button;
 class Event;
@@ -22,7 +20,8 @@ class SocialInterface;
 // The online-users list "onlineUsersScreen", where the player picks an opponent: the other
 // players of the lobby room in two tabs, ONLINE and FRIENDS (the player's social friends among
 // them, while logged in socially), a row each (OnlineUserBox) with its statistics and "PLAY WITH
-// ME"; the social login or the friend invite, a share message, a refresh, and an invite message
+// ME", which hands that player to the lobby's match-type chooser (shown CHOOSER_DELAY later, as the
+// list slides out); the social login or the friend invite, a share message, a refresh, and an invite message
 // when nobody is listed.
 //
 // The lobby section makes it hidden at every lobby load, forwards the lobby's user events to it
@@ -85,10 +84,6 @@ public:
     kf::Image* bottomBar() const { return m_bottomBar; }
     kf::TextField* inviteText() const { return m_inviteText; }
     kf::Quad* backdrop() const { return _blackBG; }
-
-    // Where "PLAY WITH ME" hands the chosen user: to the match-type chooser of the lobby. Set by
-    // whoever owns the chooser; none: the list only hides.
-    static inline std::function<void(const QVariant& user, double showDelay)> chooseMatchFor;
 
 private:
     kf::ScrollList* listOf(const QString& tab) const;

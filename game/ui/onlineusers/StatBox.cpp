@@ -21,7 +21,8 @@ StatBox::StatBox(QObject* parent) : kf::Sprite(parent) {
     addChild(m_matchBar);
 }
 
-void StatBox::setStats(quint32 rank, quint32 kills, quint32 deaths, quint32 matchesPlayed, quint32 won, quint32 lost) {
+void StatBox::setStats(quint32 rank, quint32 kills, quint32 deaths, quint32 matchesPlayed, quint32 won,
+                       quint32 lost) {
     m_rank->setText(QStringLiteral("GLOBAL RANK: ") + QString::number(rank));
     m_kills->setText(QStringLiteral("KILLS: ") + QString::number(kills));
     m_deaths->setText(QStringLiteral("DEATHS: ") + QString::number(deaths));

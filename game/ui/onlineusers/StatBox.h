@@ -15,8 +15,8 @@ class StatBox : public kf::Sprite {
 public:
     explicit StatBox(QObject* parent = nullptr);
 
-    void setStats(quint32 rank, quint32 kills = 0, quint32 deaths = 0, quint32 matchesPlayed = 0, quint32 won = 0,
-                  quint32 lost = 0);
+    void setStats(quint32 rank, quint32 kills = 0, quint32 deaths = 0, quint32 matchesPlayed = 0,
+                  quint32 won = 0, quint32 lost = 0);
 
     kf::TextField* rankText() const { return m_rank; }
     kf::TextField* killsText() const { return m_kills; }

@@ -46,7 +46,8 @@ WaitingScreen::WaitingScreen(QObject* parent)
 WaitingScreen::WaitingScreen(const QString& use, QObject* parent) : PopUp(parent) {
     const bool paused = use == PopUps::PAUSED_SCREEN;
     m_use = paused ? PopUps::PAUSED_SCREEN : PopUps::WAITING_SCREEN;
-    m_store = paused ? Root::currentAssets() : (LobbySection::lobbyAssets ? LobbySection::lobbyAssets.data() : Root::assets());
+    m_store = paused ? Root::currentAssets()
+                     : (LobbySection::lobbyAssets ? LobbySection::lobbyAssets.data() : Root::assets());
 
     setPosition(xPos, yPos);
     addBlackBG(200, QPointF(xPos, yPos));
@@ -61,7 +62,8 @@ WaitingScreen::WaitingScreen(const QString& use, QObject* parent) : PopUp(parent
     m_ok->textField()->setY(-5);
     m_ok->setPosition(OK_X, OK_Y);
     m_ok->setVisible(false);
-    m_ok->addEventListener(kf::Button::TRIGGERED, [this](kf::Event&) { close(); }, this);
+    m_ok->addEventListener(
+        kf::Button::TRIGGERED, [this](kf::Event&) { close(); }, this);
     _holder->addChild(m_ok);
 }
 
@@ -114,7 +116,8 @@ void WaitingScreen::startCount(quint32 count, bool paused) {
     stopCount();
     m_timeLeft = count;
     m_ticksLeft = count;
-    m_tick = kf::Juggler::main().delayedCall(1, [this, paused] { onTick(paused); }, this, int(count));
+    m_tick = kf::Juggler::main().delayedCall(
+        1, [this, paused] { onTick(paused); }, this, int(count));
 }
 
 void WaitingScreen::stopCount() {
@@ -148,7 +151,8 @@ void WaitingScreen::onTick(bool paused) {
             root->dispatchEvent(left);
         hide();
     } else {
-        m_grace = kf::Juggler::main().delayedCall(WAIT_GRACE_SECONDS, [this] { onWaitTimeOut(); }, this);
+        m_grace = kf::Juggler::main().delayedCall(
+            WAIT_GRACE_SECONDS, [this] { onWaitTimeOut(); }, this);
     }
 }
 
@@ -174,10 +178,14 @@ void WaitingScreen::hide() {
     stopCount();
     if (m_result.isEmpty() || m_result == RESULT_ACCEPTED) {
         kf::Juggler::main().removeTweens(this);
-        kf::Juggler::main().tween(this, HIDE_SECONDS)->animate("alpha", 0)->ease(kf::Ease::BackIn)->onComplete([this] {
-            setVisible(false);
-            close();
-        });
+        kf::Juggler::main()
+            .tween(this, HIDE_SECONDS)
+            ->animate("alpha", 0)
+            ->ease(kf::Ease::BackIn)
+            ->onComplete([this] {
+                setVisible(false);
+                close();
+            });
         return;
     }
     m_message->setText(BUSY_TEXT);

@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
-ChallengeBox::ChallengeBox(const QVariant& invite, QObject* parent) : kf::Sprite(parent), m_inviteVariant(invite) {
+ChallengeBox::ChallengeBox(const QVariant& invite, QObject* parent)
+    : kf::Sprite(parent), m_inviteVariant(invite) {
     if (invite.metaType() == QMetaType::fromType<kf::NetInvitation>())
         m_invite = invite.value<kf::NetInvitation>();
     m_seconds = m_invite.secondsForAnswer >= 1 && m_invite.secondsForAnswer <= MAX_ANSWER_SECONDS
@@ -39,8 +40,8 @@ ChallengeBox::ChallengeBox(const QVariant& invite, QObject* parent) : kf::Sprite
     else if (type == Constants::MATCH_TROPHY)
         m_icon = LobbyLook::centredImage(store, QStringLiteral("TrophyMode"), {42.9, 79.9});
     else if (type == Constants::MATCH_ONE_ON_ONE)
-        m_icon = LobbyLook::centredImage(Root::assets(), QStringLiteral("one on one/OneOnOne_Icon_Notification"),
-                                         {42.9, 79.9});
+        m_icon = LobbyLook::centredImage(
+            Root::assets(), QStringLiteral("one on one/OneOnOne_Icon_Notification"), {42.9, 79.9});
     if (m_icon)
         addChild(m_icon);
 
@@ -63,7 +64,8 @@ ChallengeBox::ChallengeBox(const QVariant& invite, QObject* parent) : kf::Sprite
     m_glow->setPosition(1, 134);
     addChild(m_glow);
 
-    m_timer = kf::Juggler::main().delayedCall(TICK_MS / 1000.0, [this] { onTick(); }, this, repeatCount());
+    m_timer = kf::Juggler::main().delayedCall(
+        TICK_MS / 1000.0, [this] { onTick(); }, this, repeatCount());
 }
 
 double ChallengeBox::fillWidth() const {
@@ -73,7 +75,8 @@ double ChallengeBox::fillWidth() const {
 QString ChallengeBox::messageFor(qint64 matchType, const QString& senderName) {
     switch (matchType) {
     case Constants::MATCH_COINS:
-        return senderName + QStringLiteral(" has send you a challenge for 'COINS COLLECTION CRUSADE' match !!");
+        return senderName +
+               QStringLiteral(" has send you a challenge for 'COINS COLLECTION CRUSADE' match !!");
     case Constants::MATCH_TROPHY:
         return senderName + QStringLiteral(" has send you a challenge for 'CAPTURE THE TROPHY' match !!");
     case Constants::MATCH_ONE_ON_ONE:

@@ -7,8 +7,8 @@
 #include "game/data/Constants.h"
 #include "game/utils/Log.h"
 
-kf::TextField* LobbyLook::text(double width, double height, const QString& value, double size, Qt::Alignment hAlign,
-                               bool bold) {
+kf::TextField* LobbyLook::text(double width, double height, const QString& value, double size,
+                               Qt::Alignment hAlign, bool bold) {
     auto* field = new kf::TextField(width, height, value);
     field->setFontName(bold ? Constants::TEXT_FONT_BOLD : Constants::TEXT_FONT);
     field->setFontSize(size);
@@ -29,7 +29,8 @@ kf::Image* LobbyLook::image(const kf::AssetManager* store, const QString& name) 
     return new kf::Image(texture(store, name));
 }
 
-kf::Image* LobbyLook::centredImage(const kf::AssetManager* store, const QString& name, const QPointF& centre) {
+kf::Image* LobbyLook::centredImage(const kf::AssetManager* store, const QString& name,
+                                   const QPointF& centre) {
     kf::Image* picture = image(store, name);
     picture->setPivot(picture->size().width() / 2, picture->size().height() / 2);
     picture->setPosition(centre.x(), centre.y());

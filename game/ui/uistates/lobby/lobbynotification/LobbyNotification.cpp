@@ -44,11 +44,13 @@ LobbyNotification::LobbyNotification(QObject* parent) : kf::Sprite(parent) {
 }
 
 QString LobbyNotification::achievementLabel(int achID) {
-    return achID >= 0 && achID < int(ACHIEVEMENTS.size()) ? QString::fromLatin1(ACHIEVEMENTS[achID].label) : QString();
+    return achID >= 0 && achID < int(ACHIEVEMENTS.size()) ? QString::fromLatin1(ACHIEVEMENTS[achID].label)
+                                                          : QString();
 }
 
 QString LobbyNotification::achievementIcon(int achID) {
-    return achID >= 0 && achID < int(ACHIEVEMENTS.size()) ? QString::fromLatin1(ACHIEVEMENTS[achID].icon) : QString();
+    return achID >= 0 && achID < int(ACHIEVEMENTS.size()) ? QString::fromLatin1(ACHIEVEMENTS[achID].icon)
+                                                          : QString();
 }
 
 void LobbyNotification::centreText(double centreX) {
@@ -61,17 +63,13 @@ void LobbyNotification::setMessage(quint32 msgID) {
     kf::Juggler& j = kf::Juggler::main();
     j.removeTweens(m_text);
     j.tween(m_text, 0.3, this)->animate("alpha", 0);
-    j.tween(m_text, 0.4, this)
-        ->animate("alpha", 1)
-        ->ease(kf::Ease::BackOut)
-        ->delay(0.3)
-        ->onStart([this] {
-            m_text->setText(WELCOME_TEXT);
-            m_text->setSize({TEXT_WIDTH, TEXT_HEIGHT});
-            m_text->setVisible(true);
-            centreText(0);
-            m_icon->setVisible(false);
-        });
+    j.tween(m_text, 0.4, this)->animate("alpha", 1)->ease(kf::Ease::BackOut)->delay(0.3)->onStart([this] {
+        m_text->setText(WELCOME_TEXT);
+        m_text->setSize({TEXT_WIDTH, TEXT_HEIGHT});
+        m_text->setVisible(true);
+        centreText(0);
+        m_icon->setVisible(false);
+    });
 }
 
 void LobbyNotification::setAchievementMessage(int achID, const QString& displayName) {
@@ -80,7 +78,8 @@ void LobbyNotification::setAchievementMessage(int achID, const QString& displayN
         return;
     }
     kf::Juggler::main().removeTweens(m_text);
-    m_text->setText(OnlineUser::plainName(displayName) + QStringLiteral(" has unlocked ") + achievementLabel(achID));
+    m_text->setText(OnlineUser::plainName(displayName) + QStringLiteral(" has unlocked ") +
+                    achievementLabel(achID));
     m_text->setAlpha(1);
     m_text->setVisible(true);
     m_icon->setTexture(LobbyLook::texture(Root::assets(), achievementIcon(achID)));
