@@ -15,6 +15,7 @@
 #include "game/ui/modeselection/ModeSelectionBox.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/ui/tutorial/TutorialPopUp.h"
+#include "game/ui/uistates/lobby/LobbySection.h"
 #include "game/ui/uistates/menu/MenuSection.h"
 #include "game/ui/uistates/menu/PlaceholderState.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
@@ -64,7 +65,7 @@ void UIManager::initUIStateMachine() {
     add(UIStates::SINGLEPLAYER_SECTION_STATE, new SinglePlayerSection, {UIStates::MENU_SECTION_STATE});
     add(UIStates::GARAGE_SECTION_STATE, new PlaceholderState(UIStates::GARAGE_SECTION_STATE),
         {UIStates::MENU_SECTION_STATE, UIStates::LOBBY_SECTION_STATE});
-    add(UIStates::LOBBY_SECTION_STATE, new PlaceholderState(UIStates::LOBBY_SECTION_STATE),
+    add(UIStates::LOBBY_SECTION_STATE, new LobbySection(this),
         {UIStates::MENU_SECTION_STATE, UIStates::GARAGE_SECTION_STATE, UIStates::GAME_STATE});
     add(UIStates::GAME_STATE, new PlaceholderState(UIStates::GAME_STATE), {UIStates::LOBBY_SECTION_STATE});
 }
