@@ -55,13 +55,13 @@ GameProcess::~GameProcess() {
     }
 }
 
-bool GameProcess::start(const QString& configPath, const QString& displayName) {
+bool GameProcess::start(const QString& configPath, const QString& displayName, const QString& program) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
-    m_process.start(QStringLiteral(KF_BINARY_DIR "/tests/e2e/connection/kf-connection-driver"),
+    m_process.start(program.isEmpty() ? QStringLiteral(KF_BINARY_DIR "/tests/e2e/connection/kf-connection-driver") : program,
                     {QStringLiteral("--config"), configPath, QStringLiteral("--name"), displayName});
     return m_process.waitForStarted(5000) && !waitFor(QStringLiteral("^ready$"), 20000).isEmpty();
 }

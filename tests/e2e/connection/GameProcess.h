@@ -30,7 +30,8 @@ private:
 class GameProcess {
 public:
     ~GameProcess();
-    bool start(const QString& configPath, const QString& displayName);
+    // Starts the game process (the connection driver unless another program is given).
+    bool start(const QString& configPath, const QString& displayName, const QString& program = {});
     void send(const QString& command);
     // Waits (bounded) until a line printed after the mark matches; returns it, or empty.
     QString waitFor(const QString& pattern, int timeoutMs = 8000);

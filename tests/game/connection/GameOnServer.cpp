@@ -71,8 +71,8 @@ bool GameOnServer::initOnce() {
 bool GameOnServer::loadStore() {
     // The start-up drops the data files it has read, so every start gets a fresh store.
     m_store = std::make_unique<kf::AssetManager>();
-    for (const char* folder : {"data", "fonts", "permcontent"})
-        m_store->enqueue(QLatin1String(folder));
+    for (const QString& folder : std::as_const(storeFolders))
+        m_store->enqueue(folder);
     QSignalSpy done(m_store.get(), &kf::AssetManager::completed);
     m_store->loadQueue();
     return !done.isEmpty() || done.wait(20000);

@@ -100,6 +100,8 @@ public:
     QString state() const;
     QString uiState() const;
 
+    // The folders of the shared store, loaded before every start (set before initOnce).
+    QStringList storeFolders = {QStringLiteral("data"), QStringLiteral("fonts"), QStringLiteral("permcontent")};
     qint64 serverClock = 1000;
     std::unique_ptr<GameServer> server;
     kf::Stage* stage = nullptr;

@@ -37,7 +37,8 @@ class TestChallengeBox : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_s.load({QStringLiteral("fonts"), QStringLiteral("permcontent"), QStringLiteral("lobbycontent")}));
+        QVERIFY(m_s.load(
+            {QStringLiteral("fonts"), QStringLiteral("permcontent"), QStringLiteral("lobbycontent")}));
     }
     void init() {
         m_s.setUp(this);
@@ -197,7 +198,8 @@ private slots:
         QCOMPARE(line->text()->text(), QStringLiteral("Zed has unlocked 'Challenger!' achievement."));
         QVERIFY(line->icon()->visible());
         QCOMPARE(line->icon()->texture().size(),
-                 m_s.store->getTexture(QStringLiteral("Achievements/icons/Accept10 ChallengesRequestToPlay")).size());
+                 m_s.store->getTexture(QStringLiteral("Achievements/icons/Accept10 ChallengesRequestToPlay"))
+                     .size());
         const double textCentre = line->text()->bounds(line).center().x();
         QCOMPARE(textCentre, -280 + line->icon()->size().width() / 2 + line->text()->size().width() / 2 + 8);
         QVERIFY(line->text()->bounds(line).left() > line->icon()->bounds(line).right());
@@ -216,9 +218,11 @@ private slots:
 
     void achievementTable() {
         QCOMPARE(LobbyNotification::achievementLabel(8), QStringLiteral("'Tressure Collector' achievement."));
-        QCOMPARE(LobbyNotification::achievementIcon(0), QStringLiteral("Achievements/icons/MaxTrophySnatcher"));
+        QCOMPARE(LobbyNotification::achievementIcon(0),
+                 QStringLiteral("Achievements/icons/MaxTrophySnatcher"));
         for (int id = 0; id < 10; ++id)
-            QVERIFY2(!m_s.store->getTexture(LobbyNotification::achievementIcon(id)).isNull(), qPrintable(QString::number(id)));
+            QVERIFY2(!m_s.store->getTexture(LobbyNotification::achievementIcon(id)).isNull(),
+                     qPrintable(QString::number(id)));
         QVERIFY(LobbyNotification::achievementLabel(-1).isEmpty());
     }
 };

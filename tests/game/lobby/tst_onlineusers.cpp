@@ -17,6 +17,7 @@
 #include "game/data/PopUps.h"
 #include "game/events/CustomSFXEvent.h"
 #include "game/managers/PopUpManager.h"
+#include "game/ui/modeselection/ModeSelectionBox.h"
 #include "game/ui/onlineusers/MatchBar.h"
 #include "game/ui/onlineusers/OnlineUserBox.h"
 #include "game/ui/onlineusers/OnlineUsersPopUp.h"
@@ -25,15 +26,15 @@
 
 #include <QSignalSpy>
 
-#include <deque>
 #include <QtTest>
+#include <deque>
 
 using kf::NetEvent;
 
 namespace {
 // A "uo" as the lobby entry writes it, with statistics.
-kf::proto::DataObject userObject(const QString& name, quint32 played, quint32 won, quint32 lost, quint32 kills = 4,
-                                 quint32 deaths = 2, quint32 rank = 12) {
+kf::proto::DataObject userObject(const QString& name, quint32 played, quint32 won, quint32 lost,
+                                 quint32 kills = 4, quint32 deaths = 2, quint32 rank = 12) {
     kf::proto::DataObject uo;
     uo.putUtf(Constants::USER_DISPLAY_NAME, name);
     uo.putByte(Constants::USER_TANK_TYPE, 1);
@@ -113,6 +114,8 @@ private slots:
     void init() {
         QVERIFY(m_g.startServer());
         m_g.startGame();
+        // Past the first start: no login screen over the list.
+        GameData::isGameStarted = true;
         QVERIFY(m_g.connect());
         LobbySection::lobbyAssets = m_lobbyStore.get();
         OnlineUsersPopUp::registerPopUp();
@@ -121,7 +124,6 @@ private slots:
         QVERIFY(!list()->visible());
     }
     void cleanup() {
-        OnlineUsersPopUp::chooseMatchFor = {};
         GameData::fbIsLoggedIn = false;
         GameData::fbFriends.reset();
         m_others.clear();
@@ -166,7 +168,8 @@ private slots:
         QVERIFY(!l->names(OnlineUsersPopUp::TAB_ONLINE).contains(m_g.client()->mySelf().name));
         QCOMPARE(GameData::currentUserList.size(), 2);
         QVERIFY(!l->isInviteMessageOn());
-        QCOMPARE(l->loginButton()->bounds(nullptr).center().y(), l->bottomBar()->bounds(nullptr).center().y());
+        QCOMPARE(l->loginButton()->bounds(nullptr).center().y(),
+                 l->bottomBar()->bounds(nullptr).center().y());
 
         OnlineUserBox* b = l->row(OnlineUsersPopUp::TAB_ONLINE, bravo);
         QVERIFY(b);
@@ -258,7 +261,8 @@ private slots:
                                      socialUser(102, QStringLiteral("Golf"), QStringLiteral("2002"))};
         l->reloadPlayers();
         QCOMPARE(l->names(OnlineUsersPopUp::TAB_FB), QStringList{});
-        QCOMPARE(l->names(OnlineUsersPopUp::TAB_ONLINE), (QStringList{QStringLiteral("Fox"), QStringLiteral("Golf")}));
+        QCOMPARE(l->names(OnlineUsersPopUp::TAB_ONLINE),
+                 (QStringList{QStringLiteral("Fox"), QStringLiteral("Golf")}));
         GameData::fbFriends = QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("1001")}}};
         l->reloadPlayers();
         QCOMPARE(l->names(OnlineUsersPopUp::TAB_FB), QStringList{QStringLiteral("Fox")});
@@ -310,43 +314,56 @@ private slots:
         QVERIFY(m_g.analyticsReports().contains(QStringLiteral("catOnlineUsers eventBtnTap ONLINE_TAB")));
     }
 
-    // "PLAY WITH ME" hands the row's user to the chooser with its delay and hides the list; taps
+    // "PLAY WITH ME" hands the row's user to the chooser, which fades in 0.6 s later as the list has
+    // slid out; taps
     // count only while the list is shown; the backdrop and the close button hide it.
     void tapsOfTheList() {
         const QString bravo = join(QStringLiteral("Bravo")).name();
-        QVariant chosen;
-        double delay = 0;
-        OnlineUsersPopUp::chooseMatchFor = [&](const QVariant& user, double d) {
-            chosen = user;
-            delay = d;
-        };
+        ModeSelectionBox::registerPopUps();
+        PopUpManager::initPopUp(
+            PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER,
+            {{QStringLiteral("am"), QVariant::fromValue(static_cast<QObject*>(Root::assets()))},
+             {QStringLiteral("gameCat"), ModeSelectionBox::MULTIPLAYER}});
+        auto* chooser =
+            qobject_cast<ModeSelectionBox*>(PopUpManager::popUp(PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER));
+        QVERIFY(chooser);
         open();
         OnlineUsersPopUp* l = list();
         OnlineUserBox* row = l->row(OnlineUsersPopUp::TAB_ONLINE, bravo);
         tap(row->playButton());
-        QCOMPARE(chosen.value<kf::NetUser>().name, bravo);
-        QCOMPARE(delay, 0.6);
+        QCOMPARE(GameData::oppUser.value<kf::NetUser>().name, bravo);
+        QCOMPARE(chooser->showDelay, 0.6);
         QVERIFY(!l->isTakingTaps());
-        QVERIFY(m_g.analyticsReports().contains(QStringLiteral("catOnlineUsers eventBtnTap OPPONENT_SELECTED")));
+        QVERIFY(
+            m_g.analyticsReports().contains(QStringLiteral("catOnlineUsers eventBtnTap OPPONENT_SELECTED")));
         GameOnServer::advance(0.3);
         QVERIFY(l->visible()); // the slide out starts after the backdrop's fade
+        QCOMPARE(chooser->alpha(), 0.0);
         GameOnServer::advance(0.35);
         QVERIFY(!l->visible());
         QVERIFY(l->y() > kf::Stage::Height);
+        // The chooser fades in as the list has gone.
+        QVERIFY(chooser->alpha() > 0);
+        GameOnServer::advance(0.2);
+        QCOMPARE(chooser->alpha(), 1.0);
+        chooser->hide();
+        GameOnServer::advance(0.3);
 
         // While hidden, a tap changes nothing.
-        chosen = QVariant();
+        GameData::oppUser = QVariant();
         l->setVisible(true);
         l->setAlpha(1);
         l->setY(360);
         tap(row->playButton());
-        QVERIFY(!chosen.isValid());
+        QVERIFY(!GameData::oppUser.isValid());
         l->setVisible(false);
 
         open();
-        const int refreshes = m_g.analyticsReports().count(QStringLiteral("catOnlineUsers eventBtnTap REFRESH"));
+        const int refreshes =
+            m_g.analyticsReports().count(QStringLiteral("catOnlineUsers eventBtnTap REFRESH"));
         tap(l->refreshButton());
-        QCOMPARE(m_g.analyticsReports().count(QStringLiteral("catOnlineUsers eventBtnTap REFRESH")), refreshes + 1);
+        QCOMPARE(m_g.analyticsReports().count(QStringLiteral("catOnlineUsers eventBtnTap REFRESH")),
+                 refreshes + 1);
         QCOMPARE(l->names(OnlineUsersPopUp::TAB_ONLINE), QStringList{bravo});
         tap(l->closeButton());
         QVERIFY(!l->isTakingTaps());

@@ -52,7 +52,8 @@ class TestWaitingScreen : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_s.load({QStringLiteral("fonts"), QStringLiteral("permcontent"), QStringLiteral("lobbycontent")}));
+        QVERIFY(m_s.load(
+            {QStringLiteral("fonts"), QStringLiteral("permcontent"), QStringLiteral("lobbycontent")}));
     }
     void init() {
         m_s.setUp(this);
