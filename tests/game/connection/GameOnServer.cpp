@@ -142,8 +142,23 @@ void GameOnServer::startGame() {
 }
 
 void GameOnServer::record() {
-    if (kf::Sprite* ui = root->gameUI())
-        for (const QString& type : kUiEvents)
+    recordMap();
+    for (const QString& type : kChainEvents)
+        Root::sfx()->addEventListener(type, [this](kf::Event&) {
+            if (NotificationManager* n = root ? root->notificationManager() : nullptr)
+                if (BubbleNotifications* p = n->progressBubble(); p && !p->isLeaving() && !p->isGone())
+                    if (progressTexts.isEmpty() || progressTexts.last() != p->text())
+                        progressTexts << p->text();
+            bubbles();
+        });
+}
+
+void GameOnServer::recordMap() {
+    kf::Sprite* ui = root ? root->gameUI() : nullptr;
+    if (!ui || ui == m_recordedMap)
+        return;
+    m_recordedMap = ui;
+    for (const QString& type : kUiEvents)
             ui->addEventListener(type, [this](kf::Event& e) {
                 QString detail = e.type();
                 if (auto* c = dynamic_cast<CustomSFXEvent*>(&e)) {
@@ -164,14 +179,6 @@ void GameOnServer::record() {
                 uiDetails << detail;
                 bubbles();
             });
-    for (const QString& type : kChainEvents)
-        Root::sfx()->addEventListener(type, [this](kf::Event&) {
-            if (NotificationManager* n = root ? root->notificationManager() : nullptr)
-                if (BubbleNotifications* p = n->progressBubble(); p && !p->isLeaving() && !p->isGone())
-                    if (progressTexts.isEmpty() || progressTexts.last() != p->text())
-                        progressTexts << p->text();
-            bubbles();
-        });
 }
 
 void GameOnServer::stopGame() {
@@ -235,7 +242,12 @@ bool GameOnServer::connect(int timeoutMs) {
 }
 
 bool GameOnServer::waitForUiEvent(const QString& type, int n, int timeoutMs) const {
-    return QTest::qWaitFor([&] { return uiCount(type) >= n; }, timeoutMs);
+    return QTest::qWaitFor(
+        [&] {
+            const_cast<GameOnServer*>(this)->recordMap();
+            return uiCount(type) >= n;
+        },
+        timeoutMs);
 }
 
 OtherPlayer GameOnServer::otherPlayer(bool udp) {

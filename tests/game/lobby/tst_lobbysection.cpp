@@ -123,6 +123,21 @@ class TestLobbySection : public QObject {
     }
     kf::Button* button(const QString& name) const { return map()->buttonsLayer()->getButton(name); }
 
+    // Into the match the way a challenge leads there, and out of it the way the match state would
+    // leave the map: destroyed, the frame loop stopped.
+    void playAMatch() {
+        OtherPlayer& ace = join(QStringLiteral("Ace"));
+        QVERIFY(m_g.challengeGame(ace, QStringLiteral("GR_match%1").arg(m_others.size())));
+        tap(lobby()->challengePicker()->button());
+        tap(lobby()->challengeRows().first()->acceptButton());
+        QTRY_VERIFY_WITH_TIMEOUT(lobby()->isPreparing(), 5000);
+        GameOnServer::advance(2.6);
+        QCOMPARE(machine().current, UIStates::GAME_STATE);
+        QCOMPARE(m_g.state(), States::ROOM_STATE);
+        ui()->hideUIMap(true);
+        m_g.root->pauseUpdate();
+    }
+
 private slots:
     void initTestCase() {
         // The map's pictures too, as the game loads them at start.
@@ -490,6 +505,78 @@ private slots:
         CustomSFXEvent exit(CustomSFXEvent::EXIT_WAITING_IN_LOBBY);
         map()->dispatchEvent(exit);
         QVERIFY(!PopUpManager::popUp(PopUps::WAITING_SCREEN));
+    }
+
+    // Back from a match: a loading bar over the map's pictures and the lobby's, the map built
+    // again, the match room left for the lobby room, the tank at the lobby spot, the controls in
+    // 1.5 s after the load; the rate pop-up offered on every fifth return.
+    void backFromAMatch() {
+        enterLobby();
+        playAMatch();
+        QVERIFY(!map());
+        GameData::rateAppCounter = 3;
+        machine().setState(UIStates::LOBBY_SECTION_STATE);
+        QVERIFY(lobby()->reinitUI());
+        auto* loader = qobject_cast<AssetsLoadingPopUp*>(PopUpManager::popUp(PopUps::ASSETS_LOADING_POPUP));
+        QVERIFY(loader);
+        QCOMPARE(loader->type(), AssetsLoadingPopUp::GAMEPLAY_LOADER);
+        QTRY_VERIFY_WITH_TIMEOUT(lobby()->isLoaded(), 15000);
+        QVERIFY(map());
+        QVERIFY(m_g.root->isUpdating());
+        QCOMPARE(QPointF(map()->playerTank->x(), map()->playerTank->y()), LobbySection::LOBBY_SPOT);
+        QCOMPARE(GameData::rateAppCounter, 4u);
+        QTRY_COMPARE_WITH_TIMEOUT(m_g.state(), States::LOBBY_STATE, 5000);
+        QCOMPARE(m_g.client()->lastJoinedRoom().name, Constants::SERVER_LOBBY);
+        QCOMPARE(GameData::I_AM_PLAYER, 0u);
+        for (kf::DisplayObject* c : lobby()->controls())
+            QVERIFY(!c->visible());
+        QVERIFY(!map()->dummyTank->visible());
+        GameOnServer::advance(1.4);
+        for (kf::DisplayObject* c : lobby()->controls())
+            QVERIFY(!c->visible());
+        GameOnServer::advance(0.5);
+        for (kf::DisplayObject* c : lobby()->controls())
+            QVERIFY(c->visible());
+        QVERIFY(!map()->dummyTank->visible());
+        QVERIFY(ui()->stopDummyUpdate());
+        // The listeners are on the new map: a challenge is listed.
+        OtherPlayer& bea = join(QStringLiteral("Bea"));
+        QVERIFY(m_g.challengeGame(bea, QStringLiteral("GR_after")));
+        QCOMPARE(lobby()->challengeRows().size(), 1);
+
+        // The fifth return since the last offer resets the count.
+        tap(lobby()->challengePicker()->button());
+        tap(lobby()->challengeRows().first()->acceptButton());
+        QTRY_VERIFY_WITH_TIMEOUT(lobby()->isPreparing(), 5000);
+        GameOnServer::advance(2.6);
+        QCOMPARE(machine().current, UIStates::GAME_STATE);
+        ui()->hideUIMap(true);
+        m_g.root->pauseUpdate();
+        machine().setState(UIStates::LOBBY_SECTION_STATE);
+        QTRY_VERIFY_WITH_TIMEOUT(lobby()->isLoaded(), 15000);
+        QCOMPARE(GameData::rateAppCounter, 0u);
+    }
+
+    // Back from a match that the lost connection ended: the lobby is passed by; the tank drives
+    // back to the start and the menu comes; no controls, no taps.
+    void passedByWithoutAConnection() {
+        enterLobby();
+        playAMatch();
+        m_g.stopServer();
+        QTRY_COMPARE_WITH_TIMEOUT(m_g.state(), States::NOT_CONNECTED_STATE, 5000);
+        machine().setState(UIStates::LOBBY_SECTION_STATE);
+        QTRY_VERIFY_WITH_TIMEOUT(lobby()->isLoaded(), 15000);
+        QVERIFY(lobby()->isPassingBy());
+        QVERIFY(!map()->buttonsLayer()->touchable() ||
+                !map()->buttonsLayer()->hasEventListener(kf::Button::TRIGGERED));
+        GameOnServer::advance(1.6);
+        for (kf::DisplayObject* c : lobby()->controls())
+            QVERIFY(c->scaleX() < 1);
+        GameOnServer::advance(0.4);
+        for (kf::DisplayObject* c : lobby()->controls())
+            QVERIFY(!c->visible());
+        GameOnServer::advance(4);
+        QCOMPARE(machine().current, UIStates::MENU_SECTION_STATE);
     }
 
     // The friend's-achievement answer: missing arrays or nothing past a first milestone keep the
