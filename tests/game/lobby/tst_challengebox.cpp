@@ -154,6 +154,47 @@ private slots:
         QVERIFY(row->message()->text().startsWith(QStringLiteral("<b>Very Long has send")));
     }
 
+    // A challenger's public profile picture is fetched only when it is logged in socially with a
+    // social id of ASCII digits, and only from the picture host that is set.
+    void profilePictureOnlyForDigitIds_data() {
+        QTest::addColumn<QString>("loginKind");
+        QTest::addColumn<QString>("socialId");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("source");
+        const QString host = QStringLiteral("http://127.0.0.1:9");
+        QTest::newRow("social, digits") << "LPFb"
+                                        << "1234567" << host << host + "/1234567/picture?type=square";
+        QTest::newRow("guest") << "LPG"
+                               << "1234567" << host << "";
+        QTest::newRow("letters") << "LPFb"
+                                 << "12ab" << host << "";
+        QTest::newRow("a path") << "LPFb"
+                                << "../1" << host << "";
+        QTest::newRow("a query") << "LPFb"
+                                 << "1?x=2" << host << "";
+        QTest::newRow("too long") << "LPFb" << QString(40, u'7') << host << "";
+        QTest::newRow("no host set") << "LPFb"
+                                     << "1234567"
+                                     << ""
+                                     << "";
+    }
+    void profilePictureOnlyForDigitIds() {
+        QFETCH(QString, loginKind);
+        QFETCH(QString, socialId);
+        QFETCH(QString, host);
+        Constants::socialPictureHost = host;
+        QVariant invite = invitation(0);
+        auto inv = invite.value<kf::NetInvitation>();
+        kf::proto::DataObject uo;
+        uo.putUtf(Constants::LOGIN_PROFILE, loginKind);
+        uo.putUtf(Constants::USER_FB_ID, socialId);
+        inv.inviter.variables.putObject(Constants::USER_OBJECT, uo);
+        auto* row = new ChallengeBox(QVariant::fromValue(inv));
+        m_s.root->addChild(row);
+        QTEST(row->picture()->source(), "source");
+        Constants::socialPictureHost.clear();
+    }
+
     void badgeGrowsAndShrinks() {
         auto* badge = new NotifyIcon;
         m_s.root->addChild(badge);

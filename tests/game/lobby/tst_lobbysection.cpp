@@ -579,6 +579,54 @@ private slots:
         QCOMPARE(machine().current, UIStates::MENU_SECTION_STATE);
     }
 
+    // The challenger's wait that no answer ends (the server's own reply lost): a few seconds after
+    // the 20 s it ends as a refusal, the player leaves its match room, the controls come back.
+    void unansweredWaitEndsByItself() {
+        enterLobby();
+        OtherPlayer& ace = join(QStringLiteral("Ace"));
+        tap(button(Constants::BTN_ADD_OPPONENT));
+        GameOnServer::advance(0.7);
+        auto* list = qobject_cast<OnlineUsersPopUp*>(PopUpManager::popUp(PopUps::ONLINE_USERS_SCREEN));
+        tap(list->row(OnlineUsersPopUp::TAB_ONLINE, ace.name())->playButton());
+        GameOnServer::advance(0.9);
+        auto* chooser =
+            qobject_cast<ModeSelectionBox*>(PopUpManager::popUp(PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER));
+        tap(chooser->cards().first());
+        QVERIFY(m_g.waitForUiEvent(CustomSFXEvent::ENTER_WAITING_IN_LOBBY));
+        QTRY_VERIFY_WITH_TIMEOUT(m_g.client()->lastJoinedRoom().isGame, 5000);
+        // The server's clock stands still here: its expiry never comes.
+        GameOnServer::advance(20 + WaitingScreen::WAIT_GRACE_SECONDS - 0.5);
+        auto* waiting = qobject_cast<WaitingScreen*>(PopUpManager::popUp(PopUps::WAITING_SCREEN));
+        QVERIFY(waiting);
+        QCOMPARE(waiting->message()->text(),
+                 QStringLiteral("Waiting for the opponent to accept your challenge...\n1 sec left !!"));
+        GameOnServer::advance(0.5);
+        QCOMPARE(waiting->message()->text(), QStringLiteral("Opponent is busy \ntry again later !!"));
+        QVERIFY(!GameData::oppUser.isValid());
+        for (kf::DisplayObject* c : lobby()->controls())
+            if (auto* b = qobject_cast<kf::Button*>(c))
+                QVERIFY(b->enabled());
+        QVERIFY(lobby()->challengePicker()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(m_g.client()->lastJoinedRoom().name, Constants::SERVER_LOBBY, 5000);
+        QCOMPARE(GameData::I_AM_PLAYER, 0u);
+    }
+
+    // Leaving for the garage and coming straight back: the fade-out of the leaving empties the
+    // controls of its own entry only, not those the new entry has put up.
+    void quickReturnKeepsTheNewControls() {
+        enterLobby();
+        tap(button(Constants::BTN_LOBBY_TO_GARAGE));
+        GameOnServer::advance(0.95);
+        QCOMPARE(machine().current, UIStates::GARAGE_SECTION_STATE);
+        machine().setState(UIStates::LOBBY_SECTION_STATE);
+        QTRY_VERIFY_WITH_TIMEOUT(lobby()->isLoaded(), 10000);
+        QCOMPARE(lobby()->controls().size(), 5);
+        GameOnServer::advance(0.5);
+        QCOMPARE(lobby()->controls().size(), 5);
+        for (kf::DisplayObject* c : lobby()->controls())
+            QCOMPARE(c->scaleX(), 1.0);
+    }
+
     // The friend's-achievement answer: missing arrays or nothing past a first milestone keep the
     // welcome; otherwise one of the achievements past it, by the random pick.
     void friendAchievementAnswer() {
