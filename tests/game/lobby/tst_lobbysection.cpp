@@ -2,7 +2,7 @@
 // challenges with their stack rule and answers, the challenger's wait, the move into the match and
 // a lost connection during it, and the leaving.
 
-#include "GameOnServer.h"
+#include "LobbyKit.h"
 
 #include "engine/anim/FrameClock.h"
 #include "engine/anim/Juggler.h"
@@ -39,20 +39,9 @@
 
 #include <QtTest>
 
-#include <deque>
-
 using kf::NetEvent;
 
 namespace {
-kf::proto::DataObject userObject(const QString& name, int tank, int weapon) {
-    kf::proto::DataObject uo;
-    uo.putUtf(Constants::USER_DISPLAY_NAME, name);
-    uo.putByte(Constants::USER_TANK_TYPE, quint8(tank));
-    uo.putByte(Constants::USER_TANK_PRIMARY_WEAPON, quint8(weapon));
-    uo.putUtf(Constants::LOGIN_PROFILE, Constants::LOGIN_PROFILE_GUEST);
-    return uo;
-}
-
 QVariant craftedInvitation(int id, int type, int map) {
     kf::NetInvitation inv;
     inv.id = id;
@@ -70,11 +59,7 @@ QVariant craftedInvitation(int id, int type, int map) {
 class TestLobbySection : public QObject {
     Q_OBJECT
     GameOnServer m_g;
-    struct Other {
-        explicit Other(GameOnServer& g) : p(g.otherPlayer()) {}
-        OtherPlayer p;
-    };
-    std::deque<Other> m_others;
+    lobbykit::Players m_others{m_g};
 
     UIManager* ui() const { return m_g.root->uiManager(); }
     GameUI* map() const { return ui()->gameUI(); }
@@ -83,25 +68,13 @@ class TestLobbySection : public QObject {
     }
     StateMachine& machine() const { return ui()->uiMachine(); }
     OtherPlayer& join(const QString& name, int tank = 1, int weapon = 2) {
-        const int updates = m_g.uiCount(CustomSFXEvent::USER_UPDATED);
-        OtherPlayer& p = m_others.emplace_back(m_g).p;
-        kf::proto::DataObject vars;
-        vars.putObject(Constants::USER_OBJECT, userObject(name, tank, weapon));
-        p->setUserVariables(vars);
-        m_g.waitForUiEvent(CustomSFXEvent::USER_UPDATED, updates + 1);
-        return p;
+        return m_others.join(lobbykit::userObject(name, 0, 0, 0, tank, weapon));
     }
     void tap(kf::DisplayObject* o) {
         QVERIFY(o);
-        const QPointF at = o->bounds(nullptr).center();
-        m_g.stage->injectTouch(0, kf::TouchPhase::Began, at);
-        m_g.stage->injectTouch(0, kf::TouchPhase::Ended, at);
+        lobbykit::tap(m_g.stage, o);
     }
-    void save(const QString& name) {
-        const QString path = QStringLiteral(KF_BINARY_DIR "/screens/lobby/") + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QVERIFY(m_g.stage->renderToImage().save(path));
-    }
+    void save(const QString& name) { QVERIFY(lobbykit::save(m_g.stage, name)); }
     // Frames of the game: the frame handler (the map's camera) and the tweens, 0.05 s each.
     void frames(double seconds) {
         for (int i = 0, n = qRound(seconds / 0.05); i < n; ++i) {
@@ -374,7 +347,8 @@ private slots:
             uo.putUtf(Constants::USER_TANK_PRIMARY_WEAPON, QStringLiteral("2"));
             opp.variables.putObject(Constants::USER_OBJECT, uo);
         } else if (kind == 2) {
-            opp.variables.putObject(Constants::USER_OBJECT, userObject(QStringLiteral("Odd"), 250, 99));
+            opp.variables.putObject(Constants::USER_OBJECT,
+                                    lobbykit::userObject(QStringLiteral("Odd"), 0, 0, 0, 250, 99));
         }
         GameData::oppUser = QVariant::fromValue(opp);
         CustomSFXEvent fight(CustomSFXEvent::PREPARE_FOR_FIGHT);

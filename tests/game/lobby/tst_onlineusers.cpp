@@ -1,7 +1,7 @@
 // The online-users list on the real server: the game in the lobby room with other players, the
 // two tabs and the invite message, the rows with their statistics, the user events, and the taps.
 
-#include "GameOnServer.h"
+#include "LobbyKit.h"
 
 #include "engine/display/Button.h"
 #include "engine/display/Image.h"
@@ -27,35 +27,15 @@
 #include <QSignalSpy>
 
 #include <QtTest>
-#include <deque>
 
 using kf::NetEvent;
 
 namespace {
-// A "uo" as the lobby entry writes it, with statistics.
-kf::proto::DataObject userObject(const QString& name, quint32 played, quint32 won, quint32 lost,
-                                 quint32 kills = 4, quint32 deaths = 2, quint32 rank = 12) {
-    kf::proto::DataObject uo;
-    uo.putUtf(Constants::USER_DISPLAY_NAME, name);
-    uo.putByte(Constants::USER_TANK_TYPE, 1);
-    uo.putByte(Constants::USER_TANK_PRIMARY_WEAPON, 2);
-    uo.putUtf(Constants::LOGIN_PROFILE, Constants::LOGIN_PROFILE_GUEST);
-    uo.putUtf(Constants::USER_CURRENT_ROOM, Constants::LOBBY);
-    uo.putUtf(Constants::USER_STATUS, Constants::USER_STATUS_AVAILABLE_TO_PLAY);
-    uo.putInt(Constants::STATS_GLOBAL_RANK, qint32(rank));
-    uo.putInt(Constants::STATS_MATCHES_PLAYED, qint32(played));
-    uo.putInt(Constants::STATS_MATCHES_WON, qint32(won));
-    uo.putInt(Constants::STATS_MATCHES_LOST, qint32(lost));
-    uo.putInt(Constants::STATS_TOTAL_KILLS, qint32(kills));
-    uo.putInt(Constants::STATS_TOTAL_DEATHS, qint32(deaths));
-    return uo;
-}
-
 QVariant socialUser(int id, const QString& name, const QString& socialId) {
     kf::NetUser u;
     u.id = id;
     u.name = name;
-    kf::proto::DataObject uo = userObject(name, 0, 0, 0);
+    kf::proto::DataObject uo = lobbykit::userObject(name);
     uo.putUtf(Constants::LOGIN_PROFILE, Constants::LOGIN_PROFILE_FB);
     uo.putUtf(Constants::USER_FB_ID, socialId);
     u.variables.putObject(Constants::USER_OBJECT, uo);
@@ -67,36 +47,20 @@ class TestOnlineUsers : public QObject {
     Q_OBJECT
     GameOnServer m_g;
     std::unique_ptr<kf::AssetManager> m_lobbyStore;
-    // Each made in its place: its recorder refers to its own event list.
-    struct Other {
-        explicit Other(GameOnServer& g) : p(g.otherPlayer()) {}
-        OtherPlayer p;
-    };
-    std::deque<Other> m_others;
+    lobbykit::Players m_others{m_g};
 
     OnlineUsersPopUp* list() const {
         return qobject_cast<OnlineUsersPopUp*>(PopUpManager::popUp(PopUps::ONLINE_USERS_SCREEN));
     }
     // Another player in the lobby with its "uo", seen by the game.
     OtherPlayer& join(const QString& name, quint32 played = 0, quint32 won = 0, quint32 lost = 0) {
-        const int updates = m_g.uiCount(CustomSFXEvent::USER_UPDATED);
-        OtherPlayer& p = m_others.emplace_back(m_g).p;
-        kf::proto::DataObject vars;
-        vars.putObject(Constants::USER_OBJECT, userObject(name, played, won, lost));
-        p->setUserVariables(vars);
-        m_g.waitForUiEvent(CustomSFXEvent::USER_UPDATED, updates + 1);
-        return p;
+        return m_others.join(lobbykit::userObject(name, played, won, lost));
     }
     void tap(kf::DisplayObject* o) {
-        const QPointF at = o->bounds(nullptr).center();
-        m_g.stage->injectTouch(0, kf::TouchPhase::Began, at);
-        m_g.stage->injectTouch(0, kf::TouchPhase::Ended, at);
+        QVERIFY(o);
+        lobbykit::tap(m_g.stage, o);
     }
-    void save(const QString& name) {
-        const QString path = QStringLiteral(KF_BINARY_DIR "/screens/lobby/") + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QVERIFY(m_g.stage->renderToImage().save(path));
-    }
+    void save(const QString& name) { QVERIFY(lobbykit::save(m_g.stage, name)); }
     void open() {
         PopUpManager::showPopUp(PopUps::ONLINE_USERS_SCREEN);
         GameOnServer::advance(0.7);
@@ -229,7 +193,7 @@ private slots:
         QCOMPARE(l->row(OnlineUsersPopUp::TAB_ONLINE, delta)->nameText()->text(), QStringLiteral("Delta"));
 
         kf::proto::DataObject vars;
-        vars.putObject(Constants::USER_OBJECT, userObject(QStringLiteral("Bravo2"), 5, 5, 0));
+        vars.putObject(Constants::USER_OBJECT, lobbykit::userObject(QStringLiteral("Bravo2"), 5, 5, 0));
         const int updates = m_g.uiCount(CustomSFXEvent::USER_UPDATED);
         bravo->setUserVariables(vars);
         QVERIFY(m_g.waitForUiEvent(CustomSFXEvent::USER_UPDATED, updates + 1));

@@ -15,39 +15,27 @@
 // shown" when the first-start login form has come, "lobby loaded" at every end of the lobby's load,
 // "tapped <name>" or "missing <name>" for each tap, and "status ..." lines.
 
-#include "engine/anim/FrameClock.h"
-#include "engine/anim/Juggler.h"
-#include "engine/assets/AssetManager.h"
+#include "DriverKit.h"
+
 #include "engine/display/Button.h"
 #include "engine/display/Stage.h"
 #include "engine/display/TextField.h"
 #include "engine/net/ServerClient.h"
 #include "engine/runtime/LocalStore.h"
-#include "engine/runtime/NetworkInfo.h"
-#include "engine/sound/SoundManager.h"
-#include "engine/ui/PickerList.h"
-#include "engine/ui/ScrollList.h"
 #include "engine/ui/TabGroup.h"
 #include "engine/ui/TextInput.h"
 #include "game/core/Root.h"
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
 #include "game/data/PopUps.h"
-#include "game/events/CustomSFXEvent.h"
-#include "game/managers/ConnectionManager.h"
 #include "game/managers/PopUpManager.h"
 #include "game/managers/PracticeManager.h"
-#include "game/managers/SoundsManager.h"
 #include "game/objects/tank/Tank.h"
-#include "game/states/LobbyState.h"
-#include "game/states/States.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/login/LoginScreen.h"
 #include "game/ui/modeselection/MatchBox.h"
 #include "game/ui/modeselection/ModeSelectionBox.h"
-#include "game/ui/notifications/BubbleNotifications.h"
-#include "game/ui/notifications/NotificationManager.h"
 #include "game/ui/onlineusers/OnlineUserBox.h"
 #include "game/ui/onlineusers/OnlineUsersPopUp.h"
 #include "game/ui/uistates/lobby/ChallengeBox.h"
@@ -56,27 +44,16 @@
 #include "game/ui/waiting/WaitingScreen.h"
 #include "game/utils/Utils.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QPointer>
-#include <QSocketNotifier>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
-void say(const QString& line) {
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-QString name(const QVariant& user) {
-    return user.value<kf::NetUser>().name;
-}
+using driver::say;
+using driver::userName;
 
 bool shown(const kf::DisplayObject* o) {
     for (; o; o = o->parent())
@@ -185,13 +162,7 @@ private:
         if (GameUI* ui = m_root->gameUI(); ui != m_watched) {
             m_watched = ui;
             if (ui)
-                for (const QString& type :
-                     {CustomSFXEvent::CONNECTION_LOST, CustomSFXEvent::LOBBY_ENTERED,
-                      CustomSFXEvent::USER_ONLINE_ADDED, CustomSFXEvent::USER_UPDATED,
-                      CustomSFXEvent::USER_LEFT, CustomSFXEvent::CHALLENGE_RECIEVED,
-                      CustomSFXEvent::OPP_CHALLENGE_ACCEPTED, CustomSFXEvent::OPP_CHALLENGE_REJECTED,
-                      CustomSFXEvent::ENTER_WAITING_IN_LOBBY, CustomSFXEvent::EXIT_WAITING_IN_LOBBY,
-                      CustomSFXEvent::PREPARE_FOR_FIGHT})
+                for (const QString& type : driver::uiEventTypes())
                     ui->addEventListener(type, [this](kf::Event& e) { onUi(e); });
         }
         if (UIManager* ui = m_root->uiManager(); ui && ui->uiMachine().current != m_uiState) {
@@ -219,36 +190,11 @@ private:
     }
 
     void onUi(kf::Event& e) {
-        auto* c = dynamic_cast<CustomSFXEvent*>(&e);
-        QString detail;
-        if (c) {
-            if (e.type() == CustomSFXEvent::EXIT_WAITING_IN_LOBBY)
-                detail = c->challengeResult;
-            else if (e.type() == CustomSFXEvent::USER_ONLINE_ADDED)
-                detail = name(c->newUser);
-            else if (e.type() == CustomSFXEvent::USER_UPDATED)
-                detail = name(c->updatedUser);
-            else if (e.type() == CustomSFXEvent::USER_LEFT)
-                detail = name(c->leftUser);
-            else if (e.type() == CustomSFXEvent::OPP_CHALLENGE_ACCEPTED)
-                detail = name(c->inviteeUser);
-            else if (e.type() == CustomSFXEvent::CHALLENGE_RECIEVED)
-                detail = c->invite.value<kf::NetInvitation>().params.getUtf(Constants::CHALLENGE_ROOM_NAME);
-        }
         scanBubbles();
-        say(QStringLiteral("ui %1 %2").arg(e.type(), detail).trimmed());
+        say(driver::uiLine(e));
     }
 
-    void scanBubbles() {
-        NotificationManager* n = m_root->notificationManager();
-        for (kf::DisplayObject* child : m_stage->children()) {
-            auto* b = qobject_cast<BubbleNotifications*>(child);
-            if (!b || (n && b == n->progressBubble()) || m_seen.contains(b))
-                continue;
-            m_seen << b;
-            say(QStringLiteral("bubble %1 %2").arg(b->bubbleSubType(), b->text()));
-        }
-    }
+    void scanBubbles() { m_bubbles.scan(m_stage, m_root); }
 
     void status() {
         StateMachine& m = m_root->connectionState();
@@ -271,7 +217,7 @@ private:
             {"state", m.current},
             {"slot", QString::number(GameData::I_AM_PLAYER)},
             {"me", GameData::myUserName},
-            {"opp", name(GameData::oppUser)},
+            {"opp", userName(GameData::oppUser)},
             {"room", Root::sfx() ? Root::sfx()->lastJoinedRoom().name : QString()},
             {"match", QString::number(GameData::CURRENT_MATCH_TYPE)},
             {"map", QString::number(GameData::currentMapNumber)},
@@ -305,72 +251,28 @@ private:
     QString m_waitingText;
     bool m_loginShown = false;
     bool m_lobbyLoaded = false;
-    QList<QPointer<BubbleNotifications>> m_seen;
+    driver::BubbleWatch m_bubbles;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption config(
-        QStringLiteral("config"), QStringLiteral("The client's configuration file."), QStringLiteral("path"));
-    const QCommandLineOption player(QStringLiteral("name"), QStringLiteral("The player's display name."),
-                                    QStringLiteral("name"));
-    parser.addOptions({config, player});
-    parser.process(app);
-
-    QTemporaryDir data;
-    kf::LocalStore::setFolder(data.path());
-    {
-        // A player past the onboarding tutorial: the practice steps are done, so the whole map is open.
+    std::unique_ptr<Driver> game;
+    driver::Options options;
+    options.folders = {QStringLiteral("data"), QStringLiteral("fonts"), QStringLiteral("sounds"),
+                       QStringLiteral("permcontent"), QStringLiteral("mapcontent")};
+    options.beforeStart = [] {
+        // A player past the onboarding tutorial: the practice steps are done, so the whole map is
+        // open.
         kf::LocalStore saved(Utils::STORE_NAME);
         saved.setValue(QStringLiteral("isANewUser"), false);
         saved.setValue(QStringLiteral("practiceObjective"), double(PracticeManager::TOTAL_OBJECTIVES));
         saved.flush();
-    }
-    kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
-    // This machine may have no network interface but the loopback one; the tests run on it.
-    kf::NetworkInfo::setForcedAnswer(true);
-    SoundsManager::setSoundManager(new kf::SoundManager(&app, kf::SoundManager::Output::Null));
-    ConnectionManager::setConfigPath(parser.value(config));
-
-    kf::Stage stage;
-    kf::FrameClock clock;
-    QObject::connect(&clock, &kf::FrameClock::frame, &kf::Juggler::main(), &kf::Juggler::advanceTime);
-    auto* store = new kf::AssetManager(1.0, &app);
-    for (const char* folder : {"data", "fonts", "sounds", "permcontent", "mapcontent"})
-        store->enqueue(QLatin1String(folder));
-    auto* root = new Root;
-    stage.addChild(root);
-    root->setFrameClock(&clock);
-    Driver driver(&stage, root);
-
-    QObject::connect(store, &kf::AssetManager::completed, [&] {
-        root->start(store);
-        driver.watch();
-        auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-        auto* pending = new QByteArray;
-        QObject::connect(input, &QSocketNotifier::activated, [&driver, input, pending] {
-            char bytes[4096];
-            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-            if (n <= 0) {
-                input->setEnabled(false);
-                QCoreApplication::quit();
-                return;
-            }
-            pending->append(bytes, qsizetype(n));
-            for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
-                const QString line = QString::fromUtf8(pending->left(end)).trimmed();
-                pending->remove(0, end + 1);
-                driver.command(line);
-            }
-        });
-        say(QStringLiteral("ready"));
-    });
-    store->loadQueue();
-    const int code = app.exec();
-    delete root;
-    return code;
+    };
+    options.started = [&game](Root* root, kf::Stage* stage) {
+        game = std::make_unique<Driver>(stage, root);
+        game->watch();
+    };
+    options.command = [&game](const QString& line) { game->command(line); };
+    return driver::run(argc, argv, options);
 }
