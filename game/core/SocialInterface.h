@@ -20,6 +20,8 @@ public:
     // Unsupported: GameData::fbIsLoggedIn false and "fbLoggedFailed" on this object.
     virtual void initSocial();
     virtual void loginWithFB();
+    // Asks the network to log out; "fbLogOut" follows when it reports the logout.
+    virtual void logoutFromFB() {}
     virtual void facebookShareDialog();
     virtual void postTwitterTweet(const QString& msg = QStringLiteral("My game's tweet !!"));
     virtual void sendAppRequestToFriends() {}

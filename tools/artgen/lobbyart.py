@@ -2,7 +2,7 @@
 """Draws the pictures of the lobby to the art style sheet: the lobby store (received challenges,
 the waiting screen, the online-users list) and the few pictures of the root store they use (the
 challenge button and its badge, the one-on-one notice icon, the achievement icons of the notice
-line, the match bar).
+line). The match bar's pictures are the profile's, from the community's script.
 
 Writes SVGs under art/lobbycontent/ and art/permcontent/. Run from the repository top:
     python3 tools/artgen/lobbyart.py
@@ -172,20 +172,6 @@ def stat_card(w, h):
     return svg(w, h, body)
 
 
-def bar_track(w, h, inner):
-    pad = (w - inner) / 2
-    body = shape(rounded(2, 2, w - 4, h - 4, h / 2 - 2), STEEL_L, 2.5)
-    body += '<rect x="%.1f" y="%.1f" width="%d" height="%d" rx="6" fill="%s" stroke="%s" stroke-width="1.5"/>' % (
-        pad, (h - 16) / 2, inner, 16, PAPER_LIGHT, STEEL_D)
-    return svg(w, h, body)
-
-
-def bar_fill(w, h, fill, dark):
-    body = '<rect x="0" y="0" width="%d" height="%d" rx="5" fill="%s" stroke="%s" stroke-width="1.5"/>' % (w, h, fill, dark)
-    body += line([(4, 3.5), (w - 4, 3.5)], PAPER_LIGHT, 1.6, 0.6, 0.3)
-    return svg(w, h, body)
-
-
 # --- the ten achievement icons of the notice line (the achievements list uses them too)
 
 def ach_frame(size, fill, dark):
@@ -290,14 +276,11 @@ def main():
     write(f"{lc}/ProfilePic.svg", profile_pic(66))
     write(f"{lc}/Opp_stats/Stats_btn_01.svg", plate_svg(96, 46, SAND, SAND_D, r=12))
     write(f"{lc}/Opp_stats/Stats_Bg.svg", stat_card(600, 112))
-    # Root store: the challenge button and its badge, the one-on-one notice icon, the match bar and
-    # the achievement icons.
+    # Root store: the challenge button and its badge, the one-on-one notice icon and the achievement
+    # icons.
     write(f"{pc}/Notification_btn.svg", round_button(76, SAND, SAND_L, SAND_D, bell_glyph))
     write(f"{pc}/Notification_Mark.svg", badge(40))
     write(f"{pc}/one on one/OneOnOne_Icon_Notification.svg", duel_icon(64))
-    write(f"{pc}/profile/TotalMatchBar.svg", bar_track(292, 28, 276))
-    write(f"{pc}/profile/Win_GreenBar.svg", bar_fill(276, 16, OLIVE_L, OLIVE_D))
-    write(f"{pc}/profile/Lost_RedBar.svg", bar_fill(276, 16, "#C96A55", BRICK_D))
     for name, kind in ACHIEVEMENT_ICONS:
         write(f"{pc}/Achievements/icons/{name}.svg", ach_icon(kind))
 

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr double TRACK_Y = 40;
-constexpr double TRACK_HEIGHT = 28;
+constexpr double TRACK_HEIGHT = 26;
 constexpr double FILL_X = (MatchBar::WIDTH - MatchBar::FILL_WIDTH) / 2;
 const QString TOTAL = QStringLiteral("TOTAL MATCHES: ");
 } // namespace

@@ -15,7 +15,7 @@ class MatchBar : public kf::Sprite {
     Q_OBJECT
 public:
     static constexpr double FILL_WIDTH = 276;
-    static constexpr double WIDTH = 292;
+    static constexpr double WIDTH = 276;
 
     explicit MatchBar(QObject* parent = nullptr);
 
@@ -37,7 +37,7 @@ private:
     kf::Image* m_lostFill;
     kf::TextField* m_wonCount;
     kf::TextField* m_lostCount;
-    double m_fillHeight = 16;
+    double m_fillHeight = 26;
     double m_wonWidth = 0;
     double m_lostWidth = 0;
 };

@@ -32,6 +32,9 @@ public:
     ~GameProcess();
     // Starts the game process (the connection driver unless another program is given).
     bool start(const QString& configPath, const QString& displayName, const QString& program = {});
+    // Starts another driver program of this folder with these arguments; true once it says
+    // "ready" (within readyMs).
+    bool launch(const QString& program, const QStringList& args, int readyMs = 20000);
     void send(const QString& command);
     // Waits (bounded) until a line printed after the mark matches; returns it, or empty.
     QString waitFor(const QString& pattern, int timeoutMs = 8000);
@@ -44,11 +47,14 @@ public:
     // Connects and waits for the lobby; the server's name for this player.
     QString connect();
     const QStringList& lines() const { return m_lines; }
+    // What it wrote to its standard error (its trace lines).
+    const QByteArray& errors() const { return m_errors; }
 
 private:
     void readLines();
     QProcess m_process;
     QStringList m_lines;
     QByteArray m_pending;
+    QByteArray m_errors;
     int m_from = 0;
 };

@@ -18,13 +18,13 @@
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 
+#include "StdinCommands.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace driver {
 
@@ -123,23 +123,9 @@ int run(int argc, char** argv, const Options& options) {
             GameData::playerProfile->setDisplayName(parser.value(player));
         if (options.started)
             options.started(root, &stage);
-        auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-        auto* pending = new QByteArray;
-        QObject::connect(input, &QSocketNotifier::activated, [&options, input, pending] {
-            char bytes[4096];
-            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-            if (n <= 0) {
-                input->setEnabled(false);
-                QCoreApplication::quit();
-                return;
-            }
-            pending->append(bytes, qsizetype(n));
-            for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
-                const QString line = QString::fromUtf8(pending->left(end)).trimmed();
-                pending->remove(0, end + 1);
-                if (options.command)
-                    options.command(line);
-            }
+        readCommands(&app, [&options](const QString& line) {
+            if (options.command)
+                options.command(line);
         });
         say(QStringLiteral("ready"));
     });
