@@ -66,6 +66,8 @@ void MatchBar::setMatchData(quint32 matchesPlayed, quint32 won, quint32 lost) {
     m_wonPart->setClipRect(QRectF(0, 0, m_wonWidth, m_fillHeight));
     m_lostPart->setX(FILL_X + m_wonWidth);
     m_lostPart->setClipRect(QRectF(0, 0, m_lostWidth, m_fillHeight));
+    // The red part shows the right end of its picture, whose rounded end meets the track's.
+    m_lostFill->setX(m_lostWidth - FILL_WIDTH);
     m_wonCount->setText(QString::number(won));
     m_wonCount->setSize({std::max(1.0, m_wonWidth), TRACK_HEIGHT});
     m_wonCount->setX(FILL_X);

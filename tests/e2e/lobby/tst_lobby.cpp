@@ -89,6 +89,7 @@ private slots:
         QCOMPARE(sa.value("tab"), QStringLiteral("tabOnline"));
         QCOMPARE(sa.value("online"), bName);
         QCOMPARE(sa.value("stats"), bName + ":Bravo:0/0/0");
+        QTest::qWait(700); // the list has slid in
         shot(a, "online_list.png");
         // A guest cannot open FRIENDS.
         a.send("tab friends");

@@ -6,20 +6,15 @@
 #include "engine/display/TextField.h"
 #include "game/data/Constants.h"
 #include "game/utils/Log.h"
+#include "game/utils/Pictures.h"
 
 kf::TextField* LobbyLook::text(double width, double height, const QString& value, double size,
                                Qt::Alignment hAlign, bool bold) {
-    auto* field = new kf::TextField(width, height, value);
-    field->setFontName(bold ? Constants::TEXT_FONT_BOLD : Constants::TEXT_FONT);
-    field->setFontSize(size);
-    field->setColor(QColor::fromRgb(Constants::TEXT_COLOR));
-    field->setHAlign(hAlign);
-    field->setTouchable(false);
-    return field;
+    return Pictures::inkText(width, height, value, size, hAlign, bold);
 }
 
 kf::Texture LobbyLook::texture(const kf::AssetManager* store, const QString& name) {
-    const kf::Texture t = store ? store->getTexture(name) : kf::Texture();
+    const kf::Texture t = Pictures::texture(store, name);
     if (t.isNull())
         log("LobbyLook", "missing texture", name);
     return t;
