@@ -75,11 +75,29 @@ AnalyticsSettings ServiceSettings::analytics() const {
 
 BackendSettings ServiceSettings::backend() const {
     const QString s = QStringLiteral("backend");
-    return {text(s, QStringLiteral("gameId")), text(s, QStringLiteral("gameKey"))};
+    return {text(s, QStringLiteral("gameId")), text(s, QStringLiteral("gameKey")), text(s, QStringLiteral("url"))};
 }
 
 AdSettings ServiceSettings::ads() const {
     return {text(QStringLiteral("ads"), QStringLiteral("appKey"))};
+}
+
+SocialSettings ServiceSettings::social() const {
+    auto t = [this](const char* name) { return text(QStringLiteral("social"), QString::fromLatin1(name)); };
+    SocialSettings s;
+    s.applicationId = t("applicationId");
+    s.authorizeUrl = t("authorizeUrl");
+    s.tokenUrl = t("tokenUrl");
+    s.profileUrl = t("profileUrl");
+    s.friendsUrl = t("friendsUrl");
+    s.appRequestsUrl = t("appRequestsUrl");
+    s.pictureHost = t("pictureHost");
+    s.shareDialogUrl = t("shareDialogUrl");
+    s.tweetUrl = t("tweetUrl");
+    s.genericShareUrl = t("genericShareUrl");
+    s.webHost = t("webHost");
+    s.shortLink = t("shortLink");
+    return s;
 }
 
 } // namespace kf

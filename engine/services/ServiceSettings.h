@@ -18,6 +18,33 @@ struct AnalyticsSettings {
 struct BackendSettings {
     QString gameId;
     QString gameKey; // a secret: never logged
+    QString url;     // the service's base URL, e.g. "http://127.0.0.1:8080/backend"
+    // A base URL, a game id and a key: the game talks to the service; otherwise it runs without.
+    bool isConfigured() const { return !url.isEmpty() && !gameId.isEmpty() && !gameKey.isEmpty(); }
+};
+
+// The social network: an OAuth 2.0 provider (authorization code with PKCE, a loopback redirect)
+// with its profile, friends, app-request and picture addresses, and the web share links.
+struct SocialSettings {
+    QString applicationId;  // the game's client id at the provider
+    QString authorizeUrl;   // the login page
+    QString tokenUrl;       // code for access token
+    QString profileUrl;     // the player's own profile, {"id", "name"}
+    QString friendsUrl;     // {"data": [{"id", "name"}, ...]}
+    QString appRequestsUrl; // POST {"to", "title", "message"}
+    QString pictureHost;    // scheme and host of the public profile pictures ("/<id>/picture")
+    // Share links: templates whose {title}, {caption}, {message}, {text}, {link} and {picture}
+    // are replaced by the percent-encoded values. Empty: that kind of share is not available.
+    QString shareDialogUrl;
+    QString tweetUrl;
+    QString genericShareUrl;
+    QString webHost;   // the maker's web host (the game's logo)
+    QString shortLink; // the game's short web link
+    // A client id with its login, token and profile addresses: the provider is there; otherwise
+    // the social network is not supported.
+    bool isConfigured() const {
+        return !applicationId.isEmpty() && !authorizeUrl.isEmpty() && !tokenUrl.isEmpty() && !profileUrl.isEmpty();
+    }
 };
 
 // The ad-mediation service.
@@ -55,6 +82,7 @@ public:
     AnalyticsSettings analytics() const;
     BackendSettings backend() const;
     AdSettings ads() const;
+    SocialSettings social() const;
 
 private:
     // The file's JSON object; none when it is missing or is no JSON object (traced).

@@ -32,7 +32,7 @@ private slots:
         QFile::remove(shippedPath());
     }
 
-    void theShippedFileKeepsEveryServiceOff() {
+    void theShippedFileKeepsOutsideServicesOff() {
         const kf::ServiceSettings s = kf::ServiceSettings::load(QStringLiteral(KF_SOURCE_DIR "/assets/services.json"));
         QVERIFY(s.analytics().propertyId.isEmpty());
         QVERIFY(s.analytics().apiSecret.isEmpty());
@@ -41,9 +41,14 @@ private slots:
         QVERIFY(kf::MeasurementProtocolClient::unusableReason(
                     {QStringLiteral("KF-12345678-01"), s.analytics().collectorHost, QStringLiteral("x")})
                     .isEmpty());
-        QVERIFY(s.backend().gameId.isEmpty());
-        QVERIFY(s.backend().gameKey.isEmpty());
         QVERIFY(s.ads().appKey.isEmpty());
+        // The game backend and the social network are those of the local kestrel-server.
+        QVERIFY(s.backend().isConfigured());
+        QVERIFY(s.backend().url.startsWith(QStringLiteral("http://127.0.0.1:")));
+        QVERIFY(s.social().isConfigured());
+        for (const QString& url : {s.social().authorizeUrl, s.social().tokenUrl, s.social().profileUrl,
+                                   s.social().friendsUrl, s.social().appRequestsUrl, s.social().pictureHost})
+            QVERIFY2(url.startsWith(QStringLiteral("http://127.0.0.1:8080")), qPrintable(url));
     }
 
     void localValuesReplaceShippedOnes() {
