@@ -16,7 +16,7 @@ class BackendService;
 // Every post is sent and forgotten. Nothing is posted for a player not logged in socially, nor
 // after a match of a type other than coin collection (0), capture the trophy (1) and one on one
 // (5). A booked match posts the three statistics of its type (won, kills, deaths), the coin
-// balance, and the three totals over types 0, 5 and 1: nine backend scores and nine commands 8,
+// balance, and the three totals over types 0, 5 and 1: seven backend scores and seven commands 8,
 // each a running total under the display name of the moment.
 class PlayerManager {
 public:
