@@ -15,6 +15,7 @@
 #include "game/ui/modeselection/ModeSelectionBox.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/ui/tutorial/TutorialPopUp.h"
+#include "game/ui/uistates/garage/GarageSection.h"
 #include "game/ui/uistates/menu/MenuSection.h"
 #include "game/ui/uistates/menu/PlaceholderState.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
@@ -62,7 +63,7 @@ void UIManager::initUIStateMachine() {
         {UIStates::SINGLEPLAYER_SECTION_STATE, UIStates::GARAGE_SECTION_STATE, UIStates::LOBBY_SECTION_STATE,
          UIStates::GAME_STATE});
     add(UIStates::SINGLEPLAYER_SECTION_STATE, new SinglePlayerSection, {UIStates::MENU_SECTION_STATE});
-    add(UIStates::GARAGE_SECTION_STATE, new PlaceholderState(UIStates::GARAGE_SECTION_STATE),
+    add(UIStates::GARAGE_SECTION_STATE, new GarageSection(this),
         {UIStates::MENU_SECTION_STATE, UIStates::LOBBY_SECTION_STATE});
     add(UIStates::LOBBY_SECTION_STATE, new PlaceholderState(UIStates::LOBBY_SECTION_STATE),
         {UIStates::MENU_SECTION_STATE, UIStates::GARAGE_SECTION_STATE, UIStates::GAME_STATE});

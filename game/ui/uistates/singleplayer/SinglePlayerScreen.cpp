@@ -10,7 +10,6 @@
 #include "game/data/GameData.h"
 #include "game/data/PopUps.h"
 #include "game/data/TankStates.h"
-#include "game/events/GameEvent.h"
 #include "game/events/GamePlayEvent.h"
 #include "game/managers/BulletManager.h"
 #include "game/managers/GameRulesManager.h"
@@ -20,6 +19,7 @@
 #include "game/objects/map/GameMap.h"
 #include "game/objects/tank/Tank.h"
 #include "game/ui/hud/GameHud.h"
+#include "game/ui/hud/UpgradeButtons.h"
 #include "game/ui/objectives/ObjectiveLayer.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
 #include "game/utils/Log.h"
@@ -43,13 +43,6 @@ const QStringList& mapEvents() {
 kf::Stage* theStage() {
     Root* root = Root::root();
     return root ? root->stage() : nullptr;
-}
-
-kf::Button* stageButton(const QString& picture) {
-    kf::AssetManager* store = SinglePlayerSection::assets();
-    auto* button = new kf::Button(store ? store->getTexture(picture) : kf::Texture());
-    button->setPivot(button->width() / 2, button->height() / 2);
-    return button;
 }
 
 double finiteOrZero(double v) {
@@ -139,35 +132,9 @@ void SinglePlayerScreen::initArt() {
     layer->setPosition(50, 200);
     layer->showAll();
 
-    const double stageW = kf::Stage::Width, stageH = kf::Stage::Height;
-    if (GameData::secondaryWeaponID != -1) {
-        kf::Button* weapon = stageButton(QStringLiteral("Hud/SecondaryWeapon"));
-        weapon->setPosition(stageW / 2, stageH - weapon->height());
-        weapon->addEventListener(kf::Button::TRIGGERED, [](kf::Event&) {
-            // The bullet manager listens on the root object.
-            if (Root* root = Root::root()) {
-                static GameEvent event(GameEvent::UPGRADE_TRIGGERED);
-                event.setData(QVariantMap{{QStringLiteral("id"), QStringLiteral("1")}});
-                root->dispatchEvent(event);
-            }
-        });
-        m_weaponButton = weapon;
-        if (stage)
-            stage->addChild(weapon);
-    }
-    if (GameData::armorID != -1) {
-        kf::Button* armor = stageButton(QStringLiteral("Hud/Armors"));
-        const double x = m_weaponButton ? m_weaponButton->x() + m_weaponButton->width() + 40 : stageW / 2;
-        armor->setPosition(x, stageH - armor->height());
-        QPointer<Tank> guard(tank);
-        armor->addEventListener(kf::Button::TRIGGERED, [guard](kf::Event&) {
-            if (guard)
-                guard->tankStates().setState(TankStates::SHIELD_STATE);
-        });
-        m_armorButton = armor;
-        if (stage)
-            stage->addChild(armor);
-    }
+    const UpgradeButtons::Buttons upgrades = UpgradeButtons::make(SinglePlayerSection::assets(), stage, tank);
+    m_weaponButton = upgrades.weapon;
+    m_armorButton = upgrades.armor;
 
     setTouchable(false);
 }
