@@ -16,6 +16,7 @@
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/utils/Log.h"
 
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -268,8 +269,9 @@ void SocialInterface::facebookShareDialog() {
                                                               {QStringLiteral("message"), SHARE_MESSAGE},
                                                               {QStringLiteral("link"), storePage},
                                                               {QStringLiteral("picture"), logo}});
+    // The dialog reports its end from the event loop, as a dialog does.
     if (openLink(link, "the share dialog"))
-        countShare(5, 1);
+        QTimer::singleShot(0, this, [] { countShare(5, 1); });
 }
 
 void SocialInterface::postTwitterTweet(const QString& msg) {
@@ -281,7 +283,7 @@ void SocialInterface::postTwitterTweet(const QString& msg) {
         errorBubble(BubbleNotifications::TWITTER_ERROR);
         return;
     }
-    countShare(6, 1);
+    QTimer::singleShot(0, this, [] { countShare(6, 1); });
 }
 
 void SocialInterface::shareGenericMsg() {

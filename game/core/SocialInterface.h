@@ -32,9 +32,9 @@ class CustomSFXEvent;
 // address is built from such an id only.
 //
 // Shares open the web share links of the settings through the link opener: the share dialog and
-// the tweet count as finished once the link is handed over (achievement counters 5 and 6, then
-// the profile saved), and an invite once the network has recorded it (counter 2 by the friends
-// invited). A link that cannot be opened is the share's failure: nothing is counted, and the tweet
+// the tweet count as finished once the link is handed over, reported from the event loop as a
+// dialog's end is (achievement counters 5 and 6, then the profile saved), and an invite once the
+// network has recorded it (counter 2 by the friends invited). A link that cannot be opened is the share's failure: nothing is counted, and the tweet
 // and the generic share show their bubbles.
 class SocialInterface : public QObject, public kf::EventDispatcher {
     Q_OBJECT

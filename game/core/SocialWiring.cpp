@@ -13,6 +13,9 @@
 #include "game/managers/ConnectionManager.h"
 #include "game/managers/DBManager.h"
 #include "game/managers/PlayerManager.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/achievements/AchievementsPopup.h"
+#include "game/ui/unlocked/UnlockedPopUp.h"
 #include "game/utils/Log.h"
 
 #include <QJsonDocument>
@@ -53,6 +56,13 @@ void SocialWiring::install(const std::shared_ptr<kf::BackendService>& backend) {
         if (Root* root = Root::root())
             if (SocialInterface* social = root->socialInterface())
                 social->resumeSocialLogin();
+    };
+    // The achievements list, and the unlocked pop-up that every build of the menu map holds.
+    AchievementsPopup::registerPopUp();
+    GameUI::unlockedPopUpMaker = []() -> kf::Sprite* { return new UnlockedPopUp; };
+    GameUI::showUnlocked = [](kf::Sprite* popup, quint32 achID) {
+        if (auto* unlocked = qobject_cast<UnlockedPopUp*>(popup))
+            unlocked->show(int(achID));
     };
     ServiceHooks::postScore = [] {
         if (Root* root = Root::root())

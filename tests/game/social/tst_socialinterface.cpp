@@ -318,7 +318,8 @@ private slots:
                      QStringLiteral("Hey, I am at the Lobby. Come join me at Kestrel Field. Link : https://kf.example/get"));
         }
         if (counter) {
-            QCOMPARE(profile().achID(counter), before + 1);
+            QCOMPARE(profile().achID(counter), before); // the dialog's end comes from the event loop
+            QTRY_COMPARE(profile().achID(counter), before + 1);
             QCOMPARE(m_saves, 1);
         }
         QVERIFY(g.bubbles().isEmpty());
@@ -346,6 +347,7 @@ private slots:
         else
             m_social->shareGenericMsg();
         QVERIFY(kf::LinkOpener::recorded().isEmpty());
+        QTest::qWait(10);
         QCOMPARE(profile().achID_5(), shares);
         QCOMPARE(profile().achID_6(), tweets);
         QCOMPARE(m_saves, 0);

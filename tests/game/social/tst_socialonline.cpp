@@ -239,7 +239,7 @@ private slots:
         social->facebookShareDialog();
         QCOMPARE(kf::LinkOpener::recorded().size(), 1);
         QCOMPARE(kf::LinkOpener::recorded().first().host(), QStringLiteral("www.facebook.com"));
-        QCOMPARE(GameData::playerProfile->achID_5(), 1u);
+        QTRY_COMPARE(GameData::playerProfile->achID_5(), 1u);
 
         social->sendAppRequestToFriends();
         QTRY_COMPARE_WITH_TIMEOUT(GameData::playerProfile->achID_2(), 1u, 5000);
