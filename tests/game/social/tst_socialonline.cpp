@@ -38,6 +38,8 @@
 #include "server/http/ProfilePicture.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <QtTest>
 
 namespace {
@@ -158,6 +160,14 @@ private slots:
         QVERIFY(m_fx.services->backend().entity(ALICE, UserProfile::ENTITY_ID, &entity));
         QVERIFY(entity);
         QVERIFY(entity->contains("\"displayName\":\"Alice\""));
+        // the login's analytics event, the player's
+        QVector<BackendStore::Report> events;
+        QVERIFY(m_fx.services->backend().latestEvents(50, &events));
+        const auto loggedIn = std::find_if(events.begin(), events.end(),
+                                           [](const BackendStore::Report& r) { return r.name == "UserLoggedIn"; });
+        QVERIFY(loggedIn != events.end());
+        QCOMPARE(loggedIn->json, QByteArray(R"({"userAs":"fbuser"})"));
+        QCOMPARE(loggedIn->socialId, ALICE);
     }
 
     void aBookedMatchReachesTheBoardsAndComesBackAfterARestart() {
@@ -194,6 +204,12 @@ private slots:
         QCOMPARE(announced, 1);
         QTRY_COMPARE_WITH_TIMEOUT(serverProfile() ? serverProfile()->coins : 0, qint64(GameData::playerProfile->coins()), 5000);
         const quint32 saved = GameData::playerProfile->coins();
+        // the achievement values of the record: trophy wins, all wins, kills per death, coins, kills
+        QCOMPARE(serverProfile()->achievements[0], 0);
+        QCOMPARE(serverProfile()->achievements[1], 2);
+        QCOMPARE(serverProfile()->achievements[7], 5);
+        QCOMPARE(serverProfile()->achievements[8], qint64(saved));
+        QCOMPARE(serverProfile()->achievements[9], 5);
 
         // The next run, with no profile on the device: the login kept comes back by itself, and
         // the server's profile with it.
