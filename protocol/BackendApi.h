@@ -28,12 +28,18 @@ struct BackendApi {
     // The named leaderboards.
     static const QStringList& leaderboards() {
         static const QStringList names = {
-            QStringLiteral("oneononekills"),           QStringLiteral("oneononematcheswon"),
-            QStringLiteral("oneononedeaths"),          QStringLiteral("coinsmatcheskills"),
-            QStringLiteral("coinsmatcheswon"),         QStringLiteral("coinsmatchesdeaths"),
-            QStringLiteral("trophymatcheskills"),      QStringLiteral("trophymatcheswon"),
-            QStringLiteral("trophymatchesdeaths"),     QStringLiteral("multiplayermatcheskills"),
-            QStringLiteral("multiplayermatcheswon"),   QStringLiteral("multiplayermatchesdeaths"),
+            QStringLiteral("oneononekills"),
+            QStringLiteral("oneononematcheswon"),
+            QStringLiteral("oneononedeaths"),
+            QStringLiteral("coinsmatcheskills"),
+            QStringLiteral("coinsmatcheswon"),
+            QStringLiteral("coinsmatchesdeaths"),
+            QStringLiteral("trophymatcheskills"),
+            QStringLiteral("trophymatcheswon"),
+            QStringLiteral("trophymatchesdeaths"),
+            QStringLiteral("multiplayermatcheskills"),
+            QStringLiteral("multiplayermatcheswon"),
+            QStringLiteral("multiplayermatchesdeaths"),
             QStringLiteral("totalcoins"),
         };
         return names;
@@ -41,10 +47,10 @@ struct BackendApi {
 
     // Limits the server holds requests to.
     static constexpr int MaxBodyBytes = 64 * 1024;
-    static constexpr int MaxNameLength = 64;        // event names
-    static constexpr int MaxPlayerNameLength = 32;  // the name a score is shown under
-    static constexpr int MaxProperties = 32;        // entries of an event's properties or an error
-    static constexpr int MaxTextLength = 1000;      // a property's text, an error's message
+    static constexpr int MaxNameLength = 64;       // event names
+    static constexpr int MaxPlayerNameLength = 32; // the name a score is shown under
+    static constexpr int MaxProperties = 32;       // entries of an event's properties or an error
+    static constexpr int MaxTextLength = 1000;     // a property's text, an error's message
 };
 
 } // namespace kf::proto

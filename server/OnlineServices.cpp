@@ -76,7 +76,8 @@ bool OnlineServices::open(QString* error) {
         std::make_unique<AccessTokens>(*secret, m_settings.oauthClientId, m_settings.tokenLifetimeSeconds);
     m_identity = std::make_unique<IdentityProvider>(*m_accounts, *m_tokens, m_settings, m_clock);
     m_backendRoutes = std::make_unique<BackendRoutes>(*m_backend, *m_identity, m_settings, m_clock);
-    m_appRequestRoutes = std::make_unique<AppRequestRoutes>(*m_accounts, *m_appRequests, *m_identity, m_clock);
+    m_appRequestRoutes =
+        std::make_unique<AppRequestRoutes>(*m_accounts, *m_appRequests, *m_identity, m_clock);
     return true;
 }
 

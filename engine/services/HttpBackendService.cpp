@@ -40,8 +40,8 @@ void HttpBackendService::start(const QString& gameId, const QString& gameKey, co
     m_started = true;
 }
 
-void HttpBackendService::send(const QByteArray& verb, const QString& path, const QJsonObject& body, bool asPlayer,
-                              std::function<void(int)> done) {
+void HttpBackendService::send(const QByteArray& verb, const QString& path, const QJsonObject& body,
+                              bool asPlayer, std::function<void(int)> done) {
     QNetworkRequest request{QUrl(m_settings.url + path)};
     request.setRawHeader(Api::GameIdHeader, m_settings.gameId.toUtf8());
     request.setRawHeader(Api::GameKeyHeader, m_settings.gameKey.toUtf8());
@@ -58,8 +58,9 @@ void HttpBackendService::send(const QByteArray& verb, const QString& path, const
         --m_inFlight;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status < 200 || status >= 300)
-            trace(QStringLiteral("%1 not taken (%2)")
-                      .arg(path.section(u'/', 1, 1), status ? QString::number(status) : reply->errorString()));
+            trace(
+                QStringLiteral("%1 not taken (%2)")
+                    .arg(path.section(u'/', 1, 1), status ? QString::number(status) : reply->errorString()));
         if (done && session == m_session)
             done(status);
     });
@@ -77,14 +78,16 @@ void HttpBackendService::logError(const QVariantMap& error, const QString& messa
          true);
 }
 
-void HttpBackendService::login(const QString& key, const QString& accessToken, std::function<void(bool)> done) {
+void HttpBackendService::login(const QString& key, const QString& accessToken,
+                               std::function<void(bool)> done) {
     ++m_session;
     m_loggedIn = false;
     m_token = accessToken;
     if (accessToken.isEmpty()) {
         trace(QStringLiteral("login not asked for: no access token"));
         if (done)
-            QMetaObject::invokeMethod(this, [done] { done(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [done] { done(false); }, Qt::QueuedConnection);
         return;
     }
     send("POST", Api::LoginPath, QJsonObject{{"key", key}}, true, [this, done](int status) {
@@ -156,7 +159,8 @@ void HttpBackendService::postScore(const QString& leaderboard, qint64 score, con
         return;
     }
     send("POST", Api::LeaderboardsPath + u'/' + leaderboard + Api::ScoresSuffix,
-         QJsonObject{{"score", double(score)}, {"playerName", playerName.left(Api::MaxPlayerNameLength)}}, true);
+         QJsonObject{{"score", double(score)}, {"playerName", playerName.left(Api::MaxPlayerNameLength)}},
+         true);
 }
 
 } // namespace kf

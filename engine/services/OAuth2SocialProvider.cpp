@@ -42,8 +42,8 @@ const char* const kBackPage =
 } // namespace
 
 OAuth2SocialProvider::OAuth2SocialProvider(const SocialSettings& settings, QObject* parent)
-    : SocialProvider(parent), m_settings(settings), m_store(STORE_NAME), m_net(new QNetworkAccessManager(this)),
-      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {
+    : SocialProvider(parent), m_settings(settings), m_store(STORE_NAME),
+      m_net(new QNetworkAccessManager(this)), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {
     m_net->setTransferTimeout(REQUEST_TIMEOUT_MS);
     connect(m_net, &QNetworkAccessManager::finished, this, &OAuth2SocialProvider::onReplyFinished);
     m_token = m_store.value(TOKEN_KEY).toString();
@@ -131,7 +131,8 @@ void OAuth2SocialProvider::login(const QString& permissions) {
     flow->setScope(permissions);
     flow->setReplyHandler(handler);
     const QByteArray verifier = makeVerifier();
-    const QByteArray challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256).toBase64(kB64);
+    const QByteArray challenge =
+        QCryptographicHash::hash(verifier, QCryptographicHash::Sha256).toBase64(kB64);
     flow->setModifyParametersFunction(
         [verifier, challenge](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* parameters) {
             if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
@@ -168,7 +169,8 @@ void OAuth2SocialProvider::login(const QString& permissions) {
 
 void OAuth2SocialProvider::onReplyFinished(QNetworkReply* reply) {
     // The flow's token request: a refused code ends the login (the flow itself stays silent).
-    if (m_flow && reply->request().url() == QUrl(m_settings.tokenUrl) && reply->error() != QNetworkReply::NoError) {
+    if (m_flow && reply->request().url() == QUrl(m_settings.tokenUrl) &&
+        reply->error() != QNetworkReply::NoError) {
         trace(QStringLiteral("login failed: the code was not taken (%1)")
                   .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
         endLogin();
@@ -186,7 +188,8 @@ void OAuth2SocialProvider::logout() {
     });
 }
 
-QNetworkReply* OAuth2SocialProvider::send(const QString& url, const QByteArray& verb, const QByteArray& body) {
+QNetworkReply* OAuth2SocialProvider::send(const QString& url, const QByteArray& verb,
+                                          const QByteArray& body) {
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Authorization", "Bearer " + m_token.toLatin1());
     request.setRawHeader("Accept", "application/json");
@@ -206,7 +209,8 @@ std::optional<QJsonObject> OAuth2SocialProvider::answer(QNetworkReply* reply) {
         return std::nullopt;
     }
     if (reply->error() != QNetworkReply::NoError || status != 200) {
-        trace(QStringLiteral("a request failed (%1)").arg(status ? QString::number(status) : reply->errorString()));
+        trace(QStringLiteral("a request failed (%1)")
+                  .arg(status ? QString::number(status) : reply->errorString()));
         return std::nullopt;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
@@ -268,12 +272,14 @@ void OAuth2SocialProvider::requestFriends() {
                 friends.append({id, name});
         }
         if (dropped)
-            trace(QStringLiteral("%1 friend records left out (no usable id or name, or too many)").arg(dropped));
+            trace(QStringLiteral("%1 friend records left out (no usable id or name, or too many)")
+                      .arg(dropped));
         emit friendsReceived(friends);
     });
 }
 
-void OAuth2SocialProvider::sendAppRequest(const QStringList& to, const QString& title, const QString& message) {
+void OAuth2SocialProvider::sendAppRequest(const QStringList& to, const QString& title,
+                                          const QString& message) {
     QStringList ids;
     for (const QString& id : to)
         if (isValidId(id) && !ids.contains(id))
@@ -282,10 +288,10 @@ void OAuth2SocialProvider::sendAppRequest(const QStringList& to, const QString& 
         later([this] { emit appRequestFailed(); });
         return;
     }
-    const QByteArray body = QJsonDocument(QJsonObject{{"to", QJsonArray::fromStringList(ids)},
-                                                      {"title", title},
-                                                      {"message", message}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(
+            QJsonObject{{"to", QJsonArray::fromStringList(ids)}, {"title", title}, {"message", message}})
+            .toJson(QJsonDocument::Compact);
     QNetworkReply* reply = send(m_settings.appRequestsUrl, "POST", body);
     connect(reply, &QNetworkReply::finished, this, [this, reply, session = m_session] {
         if (session != m_session) { // an answer for a login that is gone

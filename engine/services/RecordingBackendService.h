@@ -40,7 +40,9 @@ public:
     void logEvent(const QString& name, const QVariantMap& properties) override {
         calls.append({name, properties, {}, {}});
     }
-    void logError(const QVariantMap& error, const QString& message) override { calls.append({{}, {}, error, message}); }
+    void logError(const QVariantMap& error, const QString& message) override {
+        calls.append({{}, {}, error, message});
+    }
     void login(const QString& key, const QString& accessToken, std::function<void(bool)> done) override {
         logins.append({key, accessToken});
         if (done)

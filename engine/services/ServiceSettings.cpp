@@ -75,7 +75,8 @@ AnalyticsSettings ServiceSettings::analytics() const {
 
 BackendSettings ServiceSettings::backend() const {
     const QString s = QStringLiteral("backend");
-    return {text(s, QStringLiteral("gameId")), text(s, QStringLiteral("gameKey")), text(s, QStringLiteral("url"))};
+    return {text(s, QStringLiteral("gameId")), text(s, QStringLiteral("gameKey")),
+            text(s, QStringLiteral("url"))};
 }
 
 AdSettings ServiceSettings::ads() const {

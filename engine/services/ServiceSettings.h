@@ -43,7 +43,8 @@ struct SocialSettings {
     // A client id with its login, token and profile addresses: the provider is there; otherwise
     // the social network is not supported.
     bool isConfigured() const {
-        return !applicationId.isEmpty() && !authorizeUrl.isEmpty() && !tokenUrl.isEmpty() && !profileUrl.isEmpty();
+        return !applicationId.isEmpty() && !authorizeUrl.isEmpty() && !tokenUrl.isEmpty() &&
+               !profileUrl.isEmpty();
     }
 };
 

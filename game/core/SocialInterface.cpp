@@ -44,9 +44,10 @@ void countShare(int achievement, quint32 by) {
 
 SocialInterface::SocialInterface(QObject* parent) : SocialInterface(nullptr, {}, parent) {}
 
-SocialInterface::SocialInterface(std::unique_ptr<kf::SocialProvider> provider, const kf::SocialSettings& settings,
-                                 QObject* parent)
-    : QObject(parent), m_provider(provider ? std::move(provider) : std::make_unique<kf::UnsupportedSocialProvider>()),
+SocialInterface::SocialInterface(std::unique_ptr<kf::SocialProvider> provider,
+                                 const kf::SocialSettings& settings, QObject* parent)
+    : QObject(parent),
+      m_provider(provider ? std::move(provider) : std::make_unique<kf::UnsupportedSocialProvider>()),
       m_settings(settings), m_loggedIn(std::make_unique<CustomSFXEvent>(CustomSFXEvent::FB_LOGGED_IN)),
       m_logOut(std::make_unique<CustomSFXEvent>(CustomSFXEvent::FB_LOG_OUT)),
       m_loggedFailed(std::make_unique<CustomSFXEvent>(CustomSFXEvent::FB_LOGGED_FAILED)),
@@ -127,12 +128,14 @@ void SocialInterface::onProfile(const kf::SocialAccount& account) {
     }
     UserProfile* profile = GameData::playerProfile.get();
     // 1. another account's profile is not carried over; a guest's and the same account's stay
-    if (profile && profile->socialID() != UserProfile::DEFAULT_SOCIAL_ID && profile->socialID() != account.id) {
+    if (profile && profile->socialID() != UserProfile::DEFAULT_SOCIAL_ID &&
+        profile->socialID() != account.id) {
         log(this, "the stored profile is another account's: cleared");
         profile->clearProfile();
     }
     // 2.
-    GameData::fbProfile = QVariantMap{{QStringLiteral("id"), account.id}, {QStringLiteral("name"), account.name}};
+    GameData::fbProfile =
+        QVariantMap{{QStringLiteral("id"), account.id}, {QStringLiteral("name"), account.name}};
     GameData::fbID = account.id;
     GameData::fbUserName = account.name;
     GameData::socialAccessToken = m_provider->accessToken();
@@ -148,7 +151,8 @@ void SocialInterface::onProfile(const kf::SocialAccount& account) {
         if (PlayerManager* players = root->playerManager())
             players->login(GameData::fbID);
         if (AnalyticsManager* analytics = root->analyticsManager())
-            analytics->logEvent(AnalyticsManager::USER_LOGGED_IN, {{QStringLiteral("userAs"), QStringLiteral("fbuser")}});
+            analytics->logEvent(AnalyticsManager::USER_LOGGED_IN,
+                                {{QStringLiteral("userAs"), QStringLiteral("fbuser")}});
     }
     loadPicture(GameData::fbID);
     getFriendsList();
@@ -191,8 +195,8 @@ void SocialInterface::onLoggedOut() {
 QString SocialInterface::pictureUrl(const QString& socialId) const {
     if (m_settings.pictureHost.isEmpty())
         return {};
-    return kf::RemoteLoader::fillId(
-        m_settings.pictureHost + QStringLiteral("/{id}/picture?") + PICTURE_QUERY, socialId);
+    return kf::RemoteLoader::fillId(m_settings.pictureHost + QStringLiteral("/{id}/picture?") + PICTURE_QUERY,
+                                    socialId);
 }
 
 void SocialInterface::loadPicture(const QString& socialId) {
@@ -213,10 +217,11 @@ void SocialInterface::loadPicture(const QString& socialId) {
         GameData::fbProfilePic = image;
         raise(*m_picLoaded);
     });
-    connect(loader, &kf::RemoteLoader::itemFailed, this, [this, loader](const QString&, const QString&, const QString& why) {
-        log(this, "the profile picture did not load:", why);
-        loader->deleteLater();
-    });
+    connect(loader, &kf::RemoteLoader::itemFailed, this,
+            [this, loader](const QString&, const QString&, const QString& why) {
+                log(this, "the profile picture did not load:", why);
+                loader->deleteLater();
+            });
     loader->add(QStringLiteral("picture"), url, kf::RemoteLoader::Kind::Image);
     loader->start();
 }

@@ -34,17 +34,20 @@ class CustomSFXEvent;
 // Shares open the web share links of the settings through the link opener: the share dialog and
 // the tweet count as finished once the link is handed over, reported from the event loop as a
 // dialog's end is (achievement counters 5 and 6, then the profile saved), and an invite once the
-// network has recorded it (counter 2 by the friends invited). A link that cannot be opened is the share's failure: nothing is counted, and the tweet
-// and the generic share show their bubbles.
+// network has recorded it (counter 2 by the friends invited). A link that cannot be opened is the share's
+// failure: nothing is counted, and the tweet and the generic share show their bubbles.
 class SocialInterface : public QObject, public kf::EventDispatcher {
     Q_OBJECT
 public:
     // The read permissions asked for at login.
-    static inline const QString READ_PERMISSIONS = QStringLiteral("public_profile,email,user_friends,user_photos");
+    static inline const QString READ_PERMISSIONS =
+        QStringLiteral("public_profile,email,user_friends,user_photos");
     static inline const QString GAME_TITLE = QStringLiteral("Kestrel Field");
     static inline const QString SHARE_CAPTION = QStringLiteral("a realtime multiplayer combat game");
-    static inline const QString SHARE_MESSAGE = QStringLiteral("Hey, check out this new multi-player game !!");
-    static inline const QString INVITE_MESSAGE = QStringLiteral("Hey, check out this new multiplayer game !!");
+    static inline const QString SHARE_MESSAGE =
+        QStringLiteral("Hey, check out this new multi-player game !!");
+    static inline const QString INVITE_MESSAGE =
+        QStringLiteral("Hey, check out this new multiplayer game !!");
     static inline const QString GENERIC_SHARE_TEXT =
         QStringLiteral("Hey, I am at the Lobby. Come join me at Kestrel Field. Link : ");
     static inline const QString LOGO_PATH = QStringLiteral("/dev/KF_logo/512X512.png");

@@ -14,13 +14,15 @@ const PlayerManager::TypeBoards kBoards[] = {
     {Constants::MATCH_COINS, "coinsmatcheswon", "coinsmatcheskills", "coinsmatchesdeaths",
      DBManager::COIN_COLLECTION_WONS, DBManager::COIN_COLLECTION_KILLS, DBManager::COIN_COLLECTION_DEATHS},
     {Constants::MATCH_TROPHY, "trophymatcheswon", "trophymatcheskills", "trophymatchesdeaths",
-     DBManager::TROPHY_COLLECTION_WONS, DBManager::TROPHY_COLLECTION_KILLS, DBManager::TROPHY_COLLECTION_DEATHS},
-    {Constants::MATCH_ONE_ON_ONE, "oneononematcheswon", "oneononekills", "oneononedeaths", DBManager::ONE_ON_ONE_WONS,
-     DBManager::ONE_ON_ONE_KILLS, DBManager::ONE_ON_ONE_DEATHS},
+     DBManager::TROPHY_COLLECTION_WONS, DBManager::TROPHY_COLLECTION_KILLS,
+     DBManager::TROPHY_COLLECTION_DEATHS},
+    {Constants::MATCH_ONE_ON_ONE, "oneononematcheswon", "oneononekills", "oneononedeaths",
+     DBManager::ONE_ON_ONE_WONS, DBManager::ONE_ON_ONE_KILLS, DBManager::ONE_ON_ONE_DEATHS},
 };
 
 // The totals are added over these types, in this order.
-const qint64 kMultiplayerTypes[] = {Constants::MATCH_COINS, Constants::MATCH_ONE_ON_ONE, Constants::MATCH_TROPHY};
+const qint64 kMultiplayerTypes[] = {Constants::MATCH_COINS, Constants::MATCH_ONE_ON_ONE,
+                                    Constants::MATCH_TROPHY};
 
 } // namespace
 
@@ -58,7 +60,9 @@ void PlayerManager::postScore() {
     auto post = [&](const char* board, quint32 value) {
         m_backend->postScore(QString::fromLatin1(board), qint64(value), name);
     };
-    auto send = [](quint32 table, quint32 value) { DBManager::sendScoreToLeaderboard(table, toInt32(value)); };
+    auto send = [](quint32 table, quint32 value) {
+        DBManager::sendScoreToLeaderboard(table, toInt32(value));
+    };
 
     // the match type's own statistics
     const int index = profile->getMatchDataIndex(boards->matchType);

@@ -11,9 +11,11 @@ const QString kSaveEntity =
     QStringLiteral("INSERT INTO backend_entities (social_id, entity, data, updated_at) VALUES (?, ?, ?, ?)"
                    " ON CONFLICT (social_id, entity) DO UPDATE SET data = excluded.data,"
                    " updated_at = excluded.updated_at");
-const QString kEntity = QStringLiteral("SELECT data FROM backend_entities WHERE social_id = ? AND entity = ?");
+const QString kEntity =
+    QStringLiteral("SELECT data FROM backend_entities WHERE social_id = ? AND entity = ?");
 const QString kSaveScore = QStringLiteral(
-    "INSERT INTO backend_scores (leaderboard, social_id, player_name, score, updated_at) VALUES (?, ?, ?, ?, ?)"
+    "INSERT INTO backend_scores (leaderboard, social_id, player_name, score, updated_at) VALUES (?, ?, ?, ?, "
+    "?)"
     " ON CONFLICT (leaderboard, social_id) DO UPDATE SET player_name = excluded.player_name,"
     " score = excluded.score,"
     " updated_at = CASE WHEN backend_scores.score = excluded.score THEN backend_scores.updated_at"

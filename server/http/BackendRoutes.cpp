@@ -84,8 +84,9 @@ void BackendRoutes::registerRoutes(QHttpServer& server) {
     const QString base = BASE;
     server.route(base + Api::LoginPath, QHttpServerRequest::Method::Post,
                  [this](const QHttpServerRequest& r) { return login(r); });
-    server.route(base + Api::EntitiesPath + QStringLiteral("/<arg>"), QHttpServerRequest::Method::Put,
-                 [this](const QString& entity, const QHttpServerRequest& r) { return saveEntity(entity, r); });
+    server.route(
+        base + Api::EntitiesPath + QStringLiteral("/<arg>"), QHttpServerRequest::Method::Put,
+        [this](const QString& entity, const QHttpServerRequest& r) { return saveEntity(entity, r); });
     server.route(base + Api::LeaderboardsPath + QStringLiteral("/<arg>") + Api::ScoresSuffix,
                  QHttpServerRequest::Method::Post,
                  [this](const QString& board, const QHttpServerRequest& r) { return postScore(board, r); });
@@ -106,7 +107,8 @@ std::optional<QHttpServerResponse> BackendRoutes::refuseGame(const QHttpServerRe
     return HttpFront::jsonError("invalid_client", 401);
 }
 
-std::optional<QHttpServerResponse> BackendRoutes::readBody(const QHttpServerRequest& request, QJsonObject* out) {
+std::optional<QHttpServerResponse> BackendRoutes::readBody(const QHttpServerRequest& request,
+                                                           QJsonObject* out) {
     const QByteArray body = request.body();
     if (body.size() > Api::MaxBodyBytes)
         return HttpFront::jsonError("payload_too_large", 413);
@@ -136,7 +138,8 @@ QHttpServerResponse BackendRoutes::login(const QHttpServerRequest& request) cons
     return r;
 }
 
-QHttpServerResponse BackendRoutes::saveEntity(const QString& entity, const QHttpServerRequest& request) const {
+QHttpServerResponse BackendRoutes::saveEntity(const QString& entity,
+                                              const QHttpServerRequest& request) const {
     if (auto refusal = refuseGame(request))
         return std::move(*refusal);
     if (entity != Api::PlayerEntity)

@@ -29,14 +29,13 @@ inline QJsonObject offline() {
 // Both at the kestrel-server whose HTTP port is `httpPort`.
 inline QJsonObject at(quint16 httpPort) {
     const QString host = QStringLiteral("http://127.0.0.1:%1").arg(httpPort);
-    return QJsonObject{
-        {"backend", QJsonObject{{"url", host + "/backend"}}},
-        {"social", QJsonObject{{"authorizeUrl", host + "/oauth/authorize"},
-                               {"tokenUrl", host + "/oauth/token"},
-                               {"profileUrl", host + "/me"},
-                               {"friendsUrl", host + "/me/friends"},
-                               {"appRequestsUrl", host + "/me/apprequests"},
-                               {"pictureHost", host}}}};
+    return QJsonObject{{"backend", QJsonObject{{"url", host + "/backend"}}},
+                       {"social", QJsonObject{{"authorizeUrl", host + "/oauth/authorize"},
+                                              {"tokenUrl", host + "/oauth/token"},
+                                              {"profileUrl", host + "/me"},
+                                              {"friendsUrl", host + "/me/friends"},
+                                              {"appRequestsUrl", host + "/me/apprequests"},
+                                              {"pictureHost", host}}}};
 }
 
 } // namespace localservices

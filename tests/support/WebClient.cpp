@@ -79,8 +79,7 @@ WebClient::Reply WebClient::signIn(const QUrl& authorizeUrl, const QString& soci
     add(QStringLiteral("password"), password);
     QUrl action = authorizeUrl;
     action.setQuery(QString());
-    const Reply sent =
-        send("POST", action, form, {{"Content-Type", "application/x-www-form-urlencoded"}});
+    const Reply sent = send("POST", action, form, {{"Content-Type", "application/x-www-form-urlencoded"}});
     if (sent.status != 302)
         return fail("the login form", sent);
     const Reply back = get(sent.location());

@@ -22,7 +22,8 @@ public:
         QUrl location() const { return QUrl(QString::fromUtf8(header("Location"))); }
     };
 
-    Reply send(const QByteArray& method, const QUrl& url, const QByteArray& body = {}, const Headers& headers = {});
+    Reply send(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
+               const Headers& headers = {});
     Reply get(const QUrl& url, const Headers& headers = {}) { return send("GET", url, {}, headers); }
 
     // The browser at a sign-in: opens the login page at `authorizeUrl`, fills in the social id and

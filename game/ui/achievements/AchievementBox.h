@@ -23,8 +23,8 @@ public:
     explicit AchievementBox(QObject* parent = nullptr);
 
     // Fills the row from one achievement: its icons, title, description, value and milestones.
-    void setValues(const QString& imgName, const QString& imgDisName, const QString& title, const QString& desc,
-                   qint64 currentValue, const QStringList& mileStones);
+    void setValues(const QString& imgName, const QString& imgDisName, const QString& title,
+                   const QString& desc, qint64 currentValue, const QStringList& mileStones);
 
     bool isAchieved() const { return m_isAchieved; }
     QString progressText() const;

@@ -41,10 +41,12 @@ AchievementsPopup::AchievementsPopup(QObject* parent) : PopUp(parent) {
     const double panelW = bg->width() > 0 ? bg->width() : 860;
     const double panelH = bg->height() > 0 ? bg->height() : 620;
 
-    kf::Image* ribbon = Pictures::centred(Pictures::texture(Root::assets(), QStringLiteral("Leaderboard/HeadingRibbon")));
+    kf::Image* ribbon =
+        Pictures::centred(Pictures::texture(Root::assets(), QStringLiteral("Leaderboard/HeadingRibbon")));
     const double ribbonH = ribbon->height() > 0 ? ribbon->height() : 100;
     ribbon->setPosition(0, -panelH / 2 + ribbonH / 2 - 28);
-    m_heading = new kf::TextField(ribbon->width() > 0 ? ribbon->width() - 80 : 440, 44, QStringLiteral("ACHIEVEMENTS"));
+    m_heading = new kf::TextField(ribbon->width() > 0 ? ribbon->width() - 80 : 440, 44,
+                                  QStringLiteral("ACHIEVEMENTS"));
     m_heading->setFontName(Constants::TEXT_FONT_BOLD);
     m_heading->setBold(true);
     m_heading->setFontSize(25);
@@ -60,7 +62,8 @@ AchievementsPopup::AchievementsPopup(QObject* parent) : PopUp(parent) {
     m_list->setEstimatedItemHeight(AchievementBox::HEIGHT);
     m_list->setPadding(LIST_TOP_INSET, 0, 10, (LIST_WIDTH - AchievementBox::WIDTH) / 2);
     // Below the heading, its end kept inside the panel's frame.
-    m_list->setPosition(-LIST_WIDTH / 2, std::min(ribbon->y() + ribbonH / 2 - 10, panelH / 2 - LIST_HEIGHT - 32));
+    m_list->setPosition(-LIST_WIDTH / 2,
+                        std::min(ribbon->y() + ribbonH / 2 - 10, panelH / 2 - LIST_HEIGHT - 32));
     m_list->setRendererFactory([](const QVariant& item, int) -> kf::DisplayObject* {
         auto* box = new AchievementBox;
         if (const Achievement* a = AchievementsManager::getAchievement(item.toInt()))
@@ -77,7 +80,8 @@ AchievementsPopup::AchievementsPopup(QObject* parent) : PopUp(parent) {
     m_close->setName(QStringLiteral("closeButton"));
     m_close->setPivot(m_close->width() / 2, m_close->height() / 2);
     m_close->setPosition(panelW / 2 - 30, -panelH / 2 + 30);
-    m_close->addEventListener(kf::Button::TRIGGERED, [this](kf::Event&) { hide(); }, this);
+    m_close->addEventListener(
+        kf::Button::TRIGGERED, [this](kf::Event&) { hide(); }, this);
     m_panel->addChild(m_close);
 
     // Made transparent, in a pop-up that is itself opaque.

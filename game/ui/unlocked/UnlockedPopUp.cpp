@@ -84,7 +84,8 @@ UnlockedPopUp::UnlockedPopUp(QObject* parent) : kf::Sprite(parent) {
     setIcon(QString::fromLatin1(kTable[0].picture));
 
     const double textLeft = left + kIconBox + 24;
-    m_message = new kf::TextField(panelW / 2 - kInset - textLeft, panelH - 2 * kInset - 90, QStringLiteral("-"));
+    m_message =
+        new kf::TextField(panelW / 2 - kInset - textLeft, panelH - 2 * kInset - 90, QStringLiteral("-"));
     m_message->setFontName(Constants::TEXT_FONT);
     m_message->setFontSize(22);
     m_message->setColor(QColor::fromRgb(Constants::TEXT_COLOR));
@@ -98,20 +99,24 @@ UnlockedPopUp::UnlockedPopUp(QObject* parent) : kf::Sprite(parent) {
 
     m_notNow = plateButton(NOT_NOW_BTN, QStringLiteral("NOT NOW !!"));
     m_notNow->setPosition(-130, panelH / 2 - 70);
-    m_notNow->addEventListener(kf::Button::TRIGGERED, [this](kf::Event&) { hide(); }, this);
+    m_notNow->addEventListener(
+        kf::Button::TRIGGERED, [this](kf::Event&) { hide(); }, this);
     addChild(m_notNow);
     m_share = plateButton(SHARE_BTN, QStringLiteral("SHARE"));
     m_share->setPosition(130, panelH / 2 - 70);
-    m_share->addEventListener(kf::Button::TRIGGERED, [this](kf::Event&) {
-        if (m_hiding)
-            return;
-        GATracker::trackButtonTaps(GATracker::CAT_SHARE_BTN, GATracker::EVENT_BTN_TAP,
-                                   QStringLiteral("FB_ACHIEVEMENT_SHARE_BTN"));
-        if (Root* root = Root::root())
-            if (SocialInterface* social = root->socialInterface())
-                social->facebookShareDialog();
-        hide();
-    }, this);
+    m_share->addEventListener(
+        kf::Button::TRIGGERED,
+        [this](kf::Event&) {
+            if (m_hiding)
+                return;
+            GATracker::trackButtonTaps(GATracker::CAT_SHARE_BTN, GATracker::EVENT_BTN_TAP,
+                                       QStringLiteral("FB_ACHIEVEMENT_SHARE_BTN"));
+            if (Root* root = Root::root())
+                if (SocialInterface* social = root->socialInterface())
+                    social->facebookShareDialog();
+            hide();
+        },
+        this);
     addChild(m_share);
 
     setAlpha(0);

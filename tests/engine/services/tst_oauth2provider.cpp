@@ -83,7 +83,9 @@ class TstOAuth2Provider : public QObject {
         QVERIFY(store.flush());
     }
     QString keptToken() const {
-        return kf::LocalStore(kf::OAuth2SocialProvider::STORE_NAME).value(kf::OAuth2SocialProvider::TOKEN_KEY).toString();
+        return kf::LocalStore(kf::OAuth2SocialProvider::STORE_NAME)
+            .value(kf::OAuth2SocialProvider::TOKEN_KEY)
+            .toString();
     }
     void noTraceHolds(const QString& secret) {
         QVERIFY(!secret.isEmpty());
@@ -184,7 +186,8 @@ private slots:
 
         // an invitation the network refuses (not a friend): failed, nothing counted
         QSignalSpy refused(p.get(), &kf::SocialProvider::appRequestFailed);
-        p->sendAppRequest({QStringLiteral("100000000000009")}, QStringLiteral("Kestrel Field"), QStringLiteral("hi"));
+        p->sendAppRequest({QStringLiteral("100000000000009")}, QStringLiteral("Kestrel Field"),
+                          QStringLiteral("hi"));
         QVERIFY(refused.wait(5000));
         QVERIFY(p->isAuthenticated());
     }
@@ -267,7 +270,8 @@ private slots:
             const QJsonArray data = {
                 QJsonObject{{"id", "200000000000001"}, {"name", "  Good  "}},
                 QJsonObject{{"id", "../../x"}, {"name", "Path"}},
-                QJsonObject{{"id", QString::fromUtf8("\xef\xbc\x92\xef\xbc\x90\xef\xbc\x90")}, {"name", "Wide digits"}},
+                QJsonObject{{"id", QString::fromUtf8("\xef\xbc\x92\xef\xbc\x90\xef\xbc\x90")},
+                            {"name", "Wide digits"}},
                 QJsonObject{{"id", 5}, {"name", "A number"}},
                 QJsonObject{{"id", "200000000000002"}, {"name", ""}},
                 QJsonObject{{"id", "200000000000003"}, {"name", QString(100, u'n')}},

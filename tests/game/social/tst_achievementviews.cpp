@@ -47,7 +47,8 @@ class TstAchievementViews : public QObject {
         return qobject_cast<AchievementsPopup*>(PopUpManager::popUp(PopUps::ACHIEVEMENTS_POPUP));
     }
     UnlockedPopUp* unlocked() const {
-        return g.root && g.root->gameUI() ? qobject_cast<UnlockedPopUp*>(g.root->gameUI()->unlockedPopUp()) : nullptr;
+        return g.root && g.root->gameUI() ? qobject_cast<UnlockedPopUp*>(g.root->gameUI()->unlockedPopUp())
+                                          : nullptr;
     }
     void save(const QString& name) {
         const QString path = QStringLiteral(KF_BINARY_DIR "/screens/") + name;
@@ -81,9 +82,15 @@ private slots:
     void aStarsLabel_data() {
         QTest::addColumn<qint64>("milestone");
         QTest::addColumn<QString>("label");
-        for (const auto& [m, l] : QList<std::pair<qint64, QString>>{
-                 {1, "1"}, {25, "25"}, {999, "999"}, {1000, "1k"}, {5000, "5k"}, {20000, "20k"},
-                 {50000, "50k"}, {2500, "2.5k"}, {1250, "1.25k"}})
+        for (const auto& [m, l] : QList<std::pair<qint64, QString>>{{1, "1"},
+                                                                    {25, "25"},
+                                                                    {999, "999"},
+                                                                    {1000, "1k"},
+                                                                    {5000, "5k"},
+                                                                    {20000, "20k"},
+                                                                    {50000, "50k"},
+                                                                    {2500, "2.5k"},
+                                                                    {1250, "1.25k"}})
             QTest::newRow(qPrintable(QString::number(m))) << m << l;
     }
     void aStarsLabel() {
@@ -99,14 +106,18 @@ private slots:
         QTest::addColumn<QString>("progress");
         QTest::addColumn<QStringList>("stars"); // left to right: the label, "" hidden; "*" lit
         QTest::addColumn<bool>("achieved");
-        QTest::newRow("Streak Wins at 0") << 3 << qint64(0) << "0/25" << QStringList{"5", "15", "25"} << false;
-        QTest::newRow("Streak Wins at 15") << 3 << qint64(15) << "15/25" << QStringList{"5*", "15*", "25"} << true;
+        QTest::newRow("Streak Wins at 0")
+            << 3 << qint64(0) << "0/25" << QStringList{"5", "15", "25"} << false;
+        QTest::newRow("Streak Wins at 15")
+            << 3 << qint64(15) << "15/25" << QStringList{"5*", "15*", "25"} << true;
         QTest::newRow("Treasure Collector at 7000")
             << 8 << qint64(7000) << "7000/50000" << QStringList{"5k*", "20k", "50k"} << true;
         QTest::newRow("1st Blood at 0") << 1 << qint64(0) << "0/1" << QStringList{"", "1", ""} << false;
         QTest::newRow("1st Blood won") << 1 << qint64(1) << "1/1" << QStringList{"", "1*", ""} << true;
-        QTest::newRow("..and Counting! at 6") << 7 << qint64(6) << "6/10" << QStringList{"", "5*", "10"} << true;
-        QTest::newRow("God Like past the last") << 9 << qint64(95) << "80/80" << QStringList{"20*", "50*", "80*"} << true;
+        QTest::newRow("..and Counting! at 6")
+            << 7 << qint64(6) << "6/10" << QStringList{"", "5*", "10"} << true;
+        QTest::newRow("God Like past the last")
+            << 9 << qint64(95) << "80/80" << QStringList{"20*", "50*", "80*"} << true;
     }
     void aRow() {
         QFETCH(int, id);
@@ -130,7 +141,8 @@ private slots:
             QCOMPARE(box.star(i)->isLit(), want.endsWith(u'*'));
         }
         QCOMPARE(box.isAchieved(), achieved);
-        QCOMPARE(box.backgroundName(), achieved ? QStringLiteral("Leaderboard/ListBox_02") : QStringLiteral("Leaderboard/ListBox_01"));
+        QCOMPARE(box.backgroundName(), achieved ? QStringLiteral("Leaderboard/ListBox_02")
+                                                : QStringLiteral("Leaderboard/ListBox_01"));
         QCOMPARE(box.iconName(), achieved ? a->mainImgEnabled : a->mainImgDisabled);
     }
 
@@ -185,9 +197,11 @@ private slots:
 
     void theUnlockedPopUpsTable() {
         QCOMPARE(UnlockedPopUp::messageFor(7),
-                 QStringLiteral("You have unlocked 'and Counting!' achievement. Would you like to share it with your friends ?"));
+                 QStringLiteral("You have unlocked 'and Counting!' achievement. Would you like to share it "
+                                "with your friends ?"));
         QCOMPARE(UnlockedPopUp::messageFor(8),
-                 QStringLiteral("You have unlocked 'Tressure Collector' achievement. Would you like to share it with your friends ?"));
+                 QStringLiteral("You have unlocked 'Tressure Collector' achievement. Would you like to share "
+                                "it with your friends ?"));
         QCOMPARE(QString::fromLatin1(UnlockedPopUp::entry(4)->picture),
                  QStringLiteral("Achievements/icons/Accept10 ChallengesRequestToPlay"));
         QVERIFY(!UnlockedPopUp::entry(10));
@@ -248,7 +262,8 @@ private slots:
         const quint32 shares = GameData::playerProfile->achID_5();
         tap(popup->shareButton());
         QCOMPARE(kf::LinkOpener::recorded().size(), 1);
-        QVERIFY(g.analyticsReports().contains(QStringLiteral("catShareBtn eventBtnTap FB_ACHIEVEMENT_SHARE_BTN")));
+        QVERIFY(g.analyticsReports().contains(
+            QStringLiteral("catShareBtn eventBtnTap FB_ACHIEVEMENT_SHARE_BTN")));
         QTRY_COMPARE(GameData::playerProfile->achID_5(), shares + 1);
         QVERIFY(popup->isShowing());
         QCOMPARE(popup->shownID(), 5);

@@ -73,21 +73,21 @@ private slots:
                                      {"multiplayermatcheswon", 13, "Alice"},
                                      {"multiplayermatcheskills", 15, "Alice"},
                                      {"multiplayermatchesdeaths", 9, "Alice"}};
-        QTest::newRow("coin collection")
-            << 0 << true
-            << (QList<Score>{{"coinsmatcheswon", 2, "Alice"}, {"coinsmatcheskills", 5, "Alice"},
-                             {"coinsmatchesdeaths", 3, "Alice"}} +
-                totals);
-        QTest::newRow("capture the trophy")
-            << 1 << true
-            << (QList<Score>{{"trophymatcheswon", 4, "Alice"}, {"trophymatcheskills", 1, "Alice"},
-                             {"trophymatchesdeaths", 2, "Alice"}} +
-                totals);
-        QTest::newRow("one on one: the seventh win")
-            << 5 << true
-            << (QList<Score>{{"oneononematcheswon", 7, "Alice"}, {"oneononekills", 9, "Alice"},
-                             {"oneononedeaths", 4, "Alice"}} +
-                totals);
+        QTest::newRow("coin collection") << 0 << true
+                                         << (QList<Score>{{"coinsmatcheswon", 2, "Alice"},
+                                                          {"coinsmatcheskills", 5, "Alice"},
+                                                          {"coinsmatchesdeaths", 3, "Alice"}} +
+                                             totals);
+        QTest::newRow("capture the trophy") << 1 << true
+                                            << (QList<Score>{{"trophymatcheswon", 4, "Alice"},
+                                                             {"trophymatcheskills", 1, "Alice"},
+                                                             {"trophymatchesdeaths", 2, "Alice"}} +
+                                                totals);
+        QTest::newRow("one on one: the seventh win") << 5 << true
+                                                     << (QList<Score>{{"oneononematcheswon", 7, "Alice"},
+                                                                      {"oneononekills", 9, "Alice"},
+                                                                      {"oneononedeaths", 4, "Alice"}} +
+                                                         totals);
         QTest::newRow("practice") << 2 << true << QList<Score>();
         QTest::newRow("defend your base") << 3 << true << QList<Score>();
         QTest::newRow("infiltration") << 4 << true << QList<Score>();
@@ -146,7 +146,8 @@ private slots:
         GameData::CURRENT_MATCH_TYPE = Constants::MATCH_COINS;
         none.postScore();
         none.login(GameData::fbID);
-        QCOMPARE(m_capture->lines(QStringLiteral("[PlayerManager]")), QStringList{"[PlayerManager] Login failed"});
+        QCOMPARE(m_capture->lines(QStringLiteral("[PlayerManager]")),
+                 QStringList{"[PlayerManager] Login failed"});
     }
 };
 

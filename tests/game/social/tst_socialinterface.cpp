@@ -29,7 +29,8 @@ const QStringList kEvents = {CustomSFXEvent::FB_LOGGED_IN, CustomSFXEvent::FB_LO
 kf::SocialSettings shareSettings() {
     kf::SocialSettings s;
     s.pictureHost = QStringLiteral("http://127.0.0.1:1");
-    s.shareDialogUrl = QStringLiteral("https://share.example/sharer?u={link}&quote={message}&t={title}&p={picture}");
+    s.shareDialogUrl =
+        QStringLiteral("https://share.example/sharer?u={link}&quote={message}&t={title}&p={picture}");
     s.tweetUrl = QStringLiteral("https://tweet.example/intent?text={text}");
     s.genericShareUrl = QStringLiteral("mailto:?subject={title}&body={text}");
     s.webHost = QStringLiteral("https://maker.example");
@@ -67,7 +68,10 @@ class TstSocialInterface : public QObject {
         QCOMPARE(m_provider->profileRequests, 1);
         m_provider->answerProfile({id, name});
     }
-    bool bubbleReads(const QString& text) { return g.hasBubble(BubbleNotifications::CONNECTION_ERROR, text) || g.hasBubble(BubbleNotifications::FB_LOGOUT, text); }
+    bool bubbleReads(const QString& text) {
+        return g.hasBubble(BubbleNotifications::CONNECTION_ERROR, text) ||
+               g.hasBubble(BubbleNotifications::FB_LOGOUT, text);
+    }
 
 private slots:
     void initTestCase() {
@@ -97,9 +101,12 @@ private slots:
         QTest::addColumn<QString>("bubble");
         QTest::addColumn<QStringList>("raised");
         QTest::newRow("start-up") << "init" << QString() << QStringList{CustomSFXEvent::FB_LOGGED_FAILED};
-        QTest::newRow("login") << "login" << "FaceBook is not supported !!" << QStringList();
-        QTest::newRow("share dialog") << "share" << "FaceBook is not supported !!" << QStringList();
-        QTest::newRow("tweet") << "tweet" << "Twitter App required !!" << QStringList();
+        QTest::newRow("login") << "login"
+                               << "FaceBook is not supported !!" << QStringList();
+        QTest::newRow("share dialog") << "share"
+                                      << "FaceBook is not supported !!" << QStringList();
+        QTest::newRow("tweet") << "tweet"
+                               << "Twitter App required !!" << QStringList();
         QTest::newRow("generic share") << "generic" << QString() << QStringList();
         QTest::newRow("invite") << "invite" << QString() << QStringList();
         QTest::newRow("friends") << "friends" << QString() << QStringList();
@@ -177,11 +184,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("cleared");
         QTest::addColumn<QString>("displayName");
-        QTest::newRow("a guest's profile stays") << UserProfile::DEFAULT_SOCIAL_ID << "Alice" << false << "Alice";
+        QTest::newRow("a guest's profile stays")
+            << UserProfile::DEFAULT_SOCIAL_ID << "Alice" << false << "Alice";
         QTest::newRow("the same account's stays") << ALICE << "Alice" << false << "Alice";
         QTest::newRow("another account's is cleared") << BOB << "Alice" << true << "Alice";
-        QTest::newRow("a long name is cut to 12") << UserProfile::DEFAULT_SOCIAL_ID << "Alice Wonderland" << false
-                                                  << "Alice Wonder";
+        QTest::newRow("a long name is cut to 12")
+            << UserProfile::DEFAULT_SOCIAL_ID << "Alice Wonderland" << false << "Alice Wonder";
     }
     void theTakeover() {
         QFETCH(QString, stored);
@@ -222,7 +230,8 @@ private slots:
         m_provider->answerFriends({{BOB, "Bob"}, {"100000000000003", "Cara"}});
         QVERIFY(GameData::fbFriends.has_value());
         QCOMPARE(GameData::fbFriends->size(), 2);
-        QCOMPARE(GameData::fbFriends->at(1).toMap().value("id").toString(), QStringLiteral("100000000000003"));
+        QCOMPARE(GameData::fbFriends->at(1).toMap().value("id").toString(),
+                 QStringLiteral("100000000000003"));
         m_provider->failRequest("friends");
         QCOMPARE(GameData::fbFriends->size(), 2);
         QCOMPARE(m_raised, (QStringList{CustomSFXEvent::FB_LOGGED_IN, CustomSFXEvent::FB_LOGGED_FAILED}));
@@ -256,10 +265,10 @@ private slots:
         profile().setAchID_2(1);
         m_social->sendAppRequestToFriends();
         QCOMPARE(m_provider->appRequests.size(), 1);
-        QCOMPARE(m_provider->appRequests[0].to,
-                 (QStringList{BOB, "100000000000003", "100000000000004"}));
+        QCOMPARE(m_provider->appRequests[0].to, (QStringList{BOB, "100000000000003", "100000000000004"}));
         QCOMPARE(m_provider->appRequests[0].title, QStringLiteral("Kestrel Field"));
-        QCOMPARE(m_provider->appRequests[0].message, QStringLiteral("Hey, check out this new multiplayer game !!"));
+        QCOMPARE(m_provider->appRequests[0].message,
+                 QStringLiteral("Hey, check out this new multiplayer game !!"));
         const int saves = m_saves;
         m_provider->finishAppRequest({BOB, "100000000000003", "100000000000004"});
         QCOMPARE(profile().achID_2(), 4u);
@@ -314,8 +323,10 @@ private slots:
         } else {
             QCOMPARE(link.scheme(), QStringLiteral("mailto"));
             QCOMPARE(field(link, "subject"), QStringLiteral("Kestrel Field"));
-            QCOMPARE(field(link, "body"),
-                     QStringLiteral("Hey, I am at the Lobby. Come join me at Kestrel Field. Link : https://kf.example/get"));
+            QCOMPARE(
+                field(link, "body"),
+                QStringLiteral(
+                    "Hey, I am at the Lobby. Come join me at Kestrel Field. Link : https://kf.example/get"));
         }
         if (counter) {
             QCOMPARE(profile().achID(counter), before); // the dialog's end comes from the event loop
@@ -330,8 +341,10 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("bubble");
         QTest::newRow("share dialog") << "share" << QString();
-        QTest::newRow("tweet") << "tweet" << "Twitter App required !!";
-        QTest::newRow("generic share") << "generic" << "Generic Share is not supported !!";
+        QTest::newRow("tweet") << "tweet"
+                               << "Twitter App required !!";
+        QTest::newRow("generic share") << "generic"
+                                       << "Generic Share is not supported !!";
     }
     void aShareThatCannotOpen() {
         QFETCH(QString, call);
@@ -374,10 +387,14 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("url");
         QTest::newRow("digits") << ALICE << "http://127.0.0.1:1/100000000000001/picture?width=60";
-        QTest::newRow("a letter") << "10000000000000a" << "";
-        QTest::newRow("a path") << "../../etc" << "";
-        QTest::newRow("a query") << "1?x=2" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("a letter") << "10000000000000a"
+                                  << "";
+        QTest::newRow("a path") << "../../etc"
+                                << "";
+        QTest::newRow("a query") << "1?x=2"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void thePictureAddressTakesDigitsOnly() {
         QFETCH(QString, id);

@@ -13,10 +13,10 @@
 #include "engine/display/Button.h"
 #include "engine/display/Stage.h"
 #include "engine/display/TouchEvent.h"
-#include "engine/ui/TextInput.h"
 #include "engine/runtime/LinkOpener.h"
 #include "engine/runtime/LocalStore.h"
 #include "engine/services/HttpBackendService.h"
+#include "engine/ui/TextInput.h"
 #include "game/core/Root.h"
 #include "game/core/SocialInterface.h"
 #include "game/data/GameData.h"
@@ -39,8 +39,8 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 const QString ALICE = QStringLiteral("100000000000001");
@@ -58,7 +58,9 @@ class TstSocialOnline : public QObject {
         g.writeConfig(m_fx.server->tcpPort(), m_fx.server->udpPort());
         g.startGame();
     }
-    LoginScreen* loginScreen() { return qobject_cast<LoginScreen*>(PopUpManager::popUp(PopUps::LOGIN_SCREEN)); }
+    LoginScreen* loginScreen() {
+        return qobject_cast<LoginScreen*>(PopUpManager::popUp(PopUps::LOGIN_SCREEN));
+    }
     void tap(const kf::DisplayObject* object) {
         const QPointF at = object->bounds(nullptr).center();
         g.stage->injectTouch(0, kf::TouchPhase::Began, at);
@@ -75,7 +77,8 @@ class TstSocialOnline : public QObject {
     // LOGIN on the login screen, then the browser: Alice signs in.
     void logInThroughTheScreen() {
         QVERIFY(playUntil([this] { return loginScreen() && loginScreen()->isFormShown(); }));
-        QVERIFY(playUntil([this] { return loginScreen()->socialButton()->enabled() && loginScreen()->alpha() == 1; }));
+        QVERIFY(playUntil(
+            [this] { return loginScreen()->socialButton()->enabled() && loginScreen()->alpha() == 1; }));
         kf::LinkOpener::clearRecorded();
         tap(loginScreen()->socialButton());
         QTRY_COMPARE_WITH_TIMEOUT(kf::LinkOpener::recorded().size(), 1, 5000);
@@ -115,7 +118,8 @@ private slots:
         QVERIFY2(m_fx.prepare(&error), qPrintable(error));
     }
     void init() {
-        for (const QString& store : {Utils::STORE_NAME, QStringLiteral("kestrelSocial"), QStringLiteral("kestrelBackend")})
+        for (const QString& store :
+             {Utils::STORE_NAME, QStringLiteral("kestrelSocial"), QStringLiteral("kestrelBackend")})
             QFile::remove(kf::LocalStore(store).filePath());
         QString error;
         QVERIFY2(m_fx.start(&error), qPrintable(error));
@@ -155,7 +159,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(serverProfile().has_value(), 5000);
         QCOMPARE(serverProfile()->displayName, QStringLiteral("Alice"));
         QTRY_VERIFY_WITH_TIMEOUT(backend()->isLoggedIn(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(backend()->queuedSaves().isEmpty() && backend()->requestsInFlight() == 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(backend()->queuedSaves().isEmpty() && backend()->requestsInFlight() == 0,
+                                 5000);
         std::optional<QByteArray> entity;
         QVERIFY(m_fx.services->backend().entity(ALICE, UserProfile::ENTITY_ID, &entity));
         QVERIFY(entity);
@@ -163,8 +168,9 @@ private slots:
         // the login's analytics event, the player's
         QVector<BackendStore::Report> events;
         QVERIFY(m_fx.services->backend().latestEvents(50, &events));
-        const auto loggedIn = std::find_if(events.begin(), events.end(),
-                                           [](const BackendStore::Report& r) { return r.name == "UserLoggedIn"; });
+        const auto loggedIn = std::find_if(events.begin(), events.end(), [](const BackendStore::Report& r) {
+            return r.name == "UserLoggedIn";
+        });
         QVERIFY(loggedIn != events.end());
         QCOMPARE(loggedIn->json, QByteArray(R"({"userAs":"fbuser"})"));
         QCOMPARE(loggedIn->socialId, ALICE);
@@ -180,14 +186,15 @@ private slots:
         const quint32 coins = GameData::playerProfile->coins();
         QTRY_COMPARE_WITH_TIMEOUT(boardScore("multiplayermatchesdeaths"), 1, 5000);
         const QList<std::pair<QString, qint64>> boards = {
-            {"oneononematcheswon", 1}, {"oneononekills", 3}, {"oneononedeaths", 1}, {"totalcoins", coins},
-            {"multiplayermatcheswon", 1}, {"multiplayermatcheskills", 3}, {"multiplayermatchesdeaths", 1}};
+            {"oneononematcheswon", 1},      {"oneononekills", 3},         {"oneononedeaths", 1},
+            {"totalcoins", coins},          {"multiplayermatcheswon", 1}, {"multiplayermatcheskills", 3},
+            {"multiplayermatchesdeaths", 1}};
         for (const auto& [board, score] : boards)
             QCOMPARE(boardScore(board), score);
         // and the same as commands 8 into the server's tables
         QTRY_COMPARE_WITH_TIMEOUT(tableScore(11), 1, 5000);
-        for (const auto& [table, score] : QList<std::pair<int, qint64>>{
-                 {1, 1}, {0, 3}, {2, 1}, {12, coins}, {10, 1}, {9, 3}, {11, 1}})
+        for (const auto& [table, score] :
+             QList<std::pair<int, qint64>>{{1, 1}, {0, 3}, {2, 1}, {12, coins}, {10, 1}, {9, 3}, {11, 1}})
             QCOMPARE(tableScore(table), score);
         // "1st Blood" reached: queued to be announced, once
         QVERIFY(AchievementsManager::achievementsStack().contains(1));
@@ -202,7 +209,8 @@ private slots:
         while (!AchievementsManager::achievementsStack().isEmpty())
             AchievementsManager::checkAchievementsStack();
         QCOMPARE(announced, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(serverProfile() ? serverProfile()->coins : 0, qint64(GameData::playerProfile->coins()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(serverProfile() ? serverProfile()->coins : 0,
+                                  qint64(GameData::playerProfile->coins()), 5000);
         const quint32 saved = GameData::playerProfile->coins();
         // the achievement values of the record: trophy wins, all wins, kills per death, coins, kills
         QCOMPARE(serverProfile()->achievements[0], 0);
@@ -231,7 +239,8 @@ private slots:
 
     void aGuestsSavesStayOnTheDevice() {
         QVERIFY(playUntil([this] { return loginScreen() && loginScreen()->isFormShown(); }));
-        QVERIFY(playUntil([this] { return loginScreen()->enterButton()->enabled() && loginScreen()->alpha() == 1; }));
+        QVERIFY(playUntil(
+            [this] { return loginScreen()->enterButton()->enabled() && loginScreen()->alpha() == 1; }));
         loginScreen()->nameField()->setText(QStringLiteral("Rookie"));
         tap(loginScreen()->enterButton());
         QVERIFY(GameData::isGuestLoggedIn);

@@ -37,7 +37,8 @@ class TstBackendApi : public QObject {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_fx.services->httpPort()).arg(path));
     }
     // The game's headers, with a player's token when one is given.
-    WebClient::Headers game(const QString& token = {}, const QByteArray& key = "kestrel-field-local-game-key") const {
+    WebClient::Headers game(const QString& token = {},
+                            const QByteArray& key = "kestrel-field-local-game-key") const {
         WebClient::Headers h = {{Api::GameIdHeader, "kestrel-field"}, {Api::GameKeyHeader, key}};
         if (!token.isEmpty())
             h.append({"Authorization", "Bearer " + token.toLatin1()});
@@ -67,7 +68,8 @@ private slots:
         QVERIFY2(m_fx.start(&error), qPrintable(error));
         AccountStore& accounts = m_fx.services->accounts();
         for (const auto& [id, name] : {std::pair{ALICE, "Alice"}, {BOB, "Bob"}, {CARA, "Cara"}})
-            QCOMPARE(accounts.addAccount({id, QString::fromLatin1(name), Passwords::hash("pw", 1)}, {}, m_fx.wallMs),
+            QCOMPARE(accounts.addAccount({id, QString::fromLatin1(name), Passwords::hash("pw", 1)}, {},
+                                         m_fx.wallMs),
                      AccountStore::AddOutcome::Added);
         QVERIFY(accounts.addFriendship(ALICE, BOB));
     }
@@ -78,11 +80,14 @@ private slots:
         QTest::addColumn<QByteArray>("gameId");
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<int>("status");
-        QTest::newRow("the game") << QByteArray("kestrel-field") << QByteArray("kestrel-field-local-game-key") << 204;
-        QTest::newRow("a wrong key") << QByteArray("kestrel-field") << QByteArray("kestrel-field-local-game-kez") << 401;
+        QTest::newRow("the game") << QByteArray("kestrel-field") << QByteArray("kestrel-field-local-game-key")
+                                  << 204;
+        QTest::newRow("a wrong key") << QByteArray("kestrel-field")
+                                     << QByteArray("kestrel-field-local-game-kez") << 401;
         QTest::newRow("a short key") << QByteArray("kestrel-field") << QByteArray("kestrel") << 401;
         QTest::newRow("no key") << QByteArray("kestrel-field") << QByteArray() << 401;
-        QTest::newRow("another game") << QByteArray("other-game") << QByteArray("kestrel-field-local-game-key") << 401;
+        QTest::newRow("another game")
+            << QByteArray("other-game") << QByteArray("kestrel-field-local-game-key") << 401;
     }
     void theGameAndItsKeyAreChecked() {
         QFETCH(QByteArray, gameId);
@@ -150,7 +155,8 @@ private slots:
         QVERIFY(!stored);
 
         QCOMPARE(m_web.send("PUT", url(path), body(first), game()).status, 401);
-        QCOMPARE(m_web.send("PUT", url(QStringLiteral("/backend/entities/other")), body(first), game(token)).status,
+        QCOMPARE(m_web.send("PUT", url(QStringLiteral("/backend/entities/other")), body(first), game(token))
+                     .status,
                  404);
         QCOMPARE(m_web.send("PUT", url(path), "[1, 2]", game(token)).status, 400);
         QCOMPARE(m_web.send("PUT", url(path), "{\"a\": ", game(token)).status, 400);
@@ -214,7 +220,8 @@ private slots:
 
     void eventsAndErrorsAreKeptWithThePlayerWhenKnown() {
         QCOMPARE(post(Api::EventsPath,
-                      QJsonObject{{"name", "UserLoggedIn"}, {"properties", QJsonObject{{"userAs", "guest"}}}}, game())
+                      QJsonObject{{"name", "UserLoggedIn"}, {"properties", QJsonObject{{"userAs", "guest"}}}},
+                      game())
                      .status,
                  204);
         QCOMPARE(post(Api::EventsPath,
@@ -256,16 +263,16 @@ private slots:
         QTest::newRow("event name with a space") << Api::EventsPath << QByteArray(R"({"name": "a b"})");
         QTest::newRow("event name of 65")
             << Api::EventsPath << (R"({"name": ")" + QByteArray(65, 'e') + R"("})");
-        QTest::newRow("nested property") << Api::EventsPath
-                                         << QByteArray(R"({"name": "e", "properties": {"a": {"b": 1}}})");
-        QTest::newRow("a list property") << Api::EventsPath
-                                         << QByteArray(R"({"name": "e", "properties": {"a": [1]}})");
+        QTest::newRow("nested property")
+            << Api::EventsPath << QByteArray(R"({"name": "e", "properties": {"a": {"b": 1}}})");
+        QTest::newRow("a list property")
+            << Api::EventsPath << QByteArray(R"({"name": "e", "properties": {"a": [1]}})");
         QByteArray many = R"({"name": "e", "properties": {)";
         for (int i = 0; i <= Api::MaxProperties; ++i)
             many += (i ? "," : "") + QByteArray("\"p") + QByteArray::number(i) + "\": 1";
         QTest::newRow("33 properties") << Api::EventsPath << (many + "}}");
-        QTest::newRow("properties not an object") << Api::EventsPath
-                                                  << QByteArray(R"({"name": "e", "properties": "x"})");
+        QTest::newRow("properties not an object")
+            << Api::EventsPath << QByteArray(R"({"name": "e", "properties": "x"})");
         QTest::newRow("error not an object") << Api::ErrorsPath << QByteArray(R"({"error": 3})");
         QTest::newRow("message of 1001")
             << Api::ErrorsPath << (R"({"message": ")" + QByteArray(1001, 'm') + R"("})");
@@ -304,7 +311,8 @@ private slots:
         QCOMPARE(request.value("from").toObject().value("id").toString(), ALICE);
         QCOMPARE(request.value("from").toObject().value("name").toString(), QStringLiteral("Alice"));
         QCOMPARE(request.value("title").toString(), QStringLiteral("Kestrel Field"));
-        QCOMPARE(request.value("message").toString(), QStringLiteral("Hey, check out this new multiplayer game !!"));
+        QCOMPARE(request.value("message").toString(),
+                 QStringLiteral("Hey, check out this new multiplayer game !!"));
         QCOMPARE(request.value("created_time").toDouble(), double(m_fx.wallMs));
         // the sender received none
         QCOMPARE(m_web.get(url("/me/apprequests"), asAlice).json().value("data").toArray().size(), 0);
