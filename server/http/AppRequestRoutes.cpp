@@ -15,12 +15,6 @@
 
 namespace {
 
-QHttpServerResponse badToken() {
-    QHttpServerResponse r = HttpFront::jsonError("invalid_token", 401);
-    r.addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
-    return r;
-}
-
 QHttpServerResponse refused(const char* why) {
     qCInfo(lcServer) << "[AppRequestRoutes] refused an app request:" << why;
     return HttpFront::jsonError("invalid_request", 400);
@@ -48,7 +42,7 @@ void AppRequestRoutes::registerRoutes(QHttpServer& server) {
 QHttpServerResponse AppRequestRoutes::send(const QHttpServerRequest& request) {
     const std::optional<QString> from = m_identity.authenticate(request);
     if (!from)
-        return badToken();
+        return HttpFront::invalidToken();
     if (request.body().size() > 16 * 1024)
         return HttpFront::jsonError("payload_too_large", 413);
     const QJsonDocument doc = QJsonDocument::fromJson(request.body());
@@ -87,7 +81,7 @@ QHttpServerResponse AppRequestRoutes::send(const QHttpServerRequest& request) {
 QHttpServerResponse AppRequestRoutes::received(const QHttpServerRequest& request) const {
     const std::optional<QString> id = m_identity.authenticate(request);
     if (!id)
-        return badToken();
+        return HttpFront::invalidToken();
     QVector<AppRequestStore::Request> list;
     if (!m_requests.received(*id, MAX_LISTED, &list))
         return HttpFront::jsonError("server_error", 500);

@@ -62,12 +62,6 @@ QHttpServerResponse noContent() {
     return r;
 }
 
-QHttpServerResponse badToken() {
-    QHttpServerResponse r = HttpFront::jsonError("invalid_token", 401);
-    r.addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
-    return r;
-}
-
 QHttpServerResponse refused(const char* why) {
     qCInfo(lcServer) << "[BackendRoutes] refused a request:" << why;
     return HttpFront::jsonError("invalid_request", 400);
@@ -107,8 +101,10 @@ std::optional<QHttpServerResponse> BackendRoutes::refuseGame(const QHttpServerRe
     return HttpFront::jsonError("invalid_client", 401);
 }
 
-std::optional<QHttpServerResponse> BackendRoutes::readBody(const QHttpServerRequest& request,
-                                                           QJsonObject* out) {
+std::optional<QHttpServerResponse> BackendRoutes::refuse(const QHttpServerRequest& request,
+                                                         QJsonObject* out) const {
+    if (auto refusal = refuseGame(request))
+        return refusal;
     const QByteArray body = request.body();
     if (body.size() > Api::MaxBodyBytes)
         return HttpFront::jsonError("payload_too_large", 413);
@@ -121,14 +117,12 @@ std::optional<QHttpServerResponse> BackendRoutes::readBody(const QHttpServerRequ
 }
 
 QHttpServerResponse BackendRoutes::login(const QHttpServerRequest& request) const {
-    if (auto refusal = refuseGame(request))
-        return std::move(*refusal);
     QJsonObject body;
-    if (auto refusal = readBody(request, &body))
+    if (auto refusal = refuse(request, &body))
         return std::move(*refusal);
     const std::optional<QString> id = m_identity.authenticate(request);
     if (!id)
-        return badToken();
+        return HttpFront::invalidToken();
     if (body.value(QStringLiteral("key")).toString() != *id) {
         qCInfo(lcServer) << "[BackendRoutes] refused a login: the key is not the token's player";
         return HttpFront::jsonError("invalid_grant", 403);
@@ -140,32 +134,28 @@ QHttpServerResponse BackendRoutes::login(const QHttpServerRequest& request) cons
 
 QHttpServerResponse BackendRoutes::saveEntity(const QString& entity,
                                               const QHttpServerRequest& request) const {
-    if (auto refusal = refuseGame(request))
+    QJsonObject body;
+    if (auto refusal = refuse(request, &body))
         return std::move(*refusal);
     if (entity != Api::PlayerEntity)
         return QHttpServerResponse("text/plain", QByteArray("no such entity\n"), Status::NotFound);
-    QJsonObject body;
-    if (auto refusal = readBody(request, &body))
-        return std::move(*refusal);
     const std::optional<QString> id = m_identity.authenticate(request);
     if (!id)
-        return badToken();
+        return HttpFront::invalidToken();
     if (!m_store.saveEntity(*id, entity, compact(body), m_clock()))
         return HttpFront::jsonError("server_error", 500);
     return noContent();
 }
 
 QHttpServerResponse BackendRoutes::postScore(const QString& board, const QHttpServerRequest& request) const {
-    if (auto refusal = refuseGame(request))
+    QJsonObject body;
+    if (auto refusal = refuse(request, &body))
         return std::move(*refusal);
     if (!Api::leaderboards().contains(board))
         return QHttpServerResponse("text/plain", QByteArray("no such leaderboard\n"), Status::NotFound);
-    QJsonObject body;
-    if (auto refusal = readBody(request, &body))
-        return std::move(*refusal);
     const std::optional<QString> id = m_identity.authenticate(request);
     if (!id)
-        return badToken();
+        return HttpFront::invalidToken();
     const QJsonValue score = body.value(QStringLiteral("score"));
     const double value = score.toDouble(-1);
     if (!score.isDouble() || value < 0 || value > 2147483647.0 || value != std::floor(value))
@@ -179,10 +169,8 @@ QHttpServerResponse BackendRoutes::postScore(const QString& board, const QHttpSe
 }
 
 QHttpServerResponse BackendRoutes::logEvent(const QHttpServerRequest& request) const {
-    if (auto refusal = refuseGame(request))
-        return std::move(*refusal);
     QJsonObject body;
-    if (auto refusal = readBody(request, &body))
+    if (auto refusal = refuse(request, &body))
         return std::move(*refusal);
     const QString name = body.value(QStringLiteral("name")).toString();
     const QJsonValue properties = body.value(QStringLiteral("properties"));
@@ -198,10 +186,8 @@ QHttpServerResponse BackendRoutes::logEvent(const QHttpServerRequest& request) c
 }
 
 QHttpServerResponse BackendRoutes::logError(const QHttpServerRequest& request) const {
-    if (auto refusal = refuseGame(request))
-        return std::move(*refusal);
     QJsonObject body;
-    if (auto refusal = readBody(request, &body))
+    if (auto refusal = refuse(request, &body))
         return std::move(*refusal);
     const QJsonValue error = body.value(QStringLiteral("error"));
     const QJsonValue message = body.value(QStringLiteral("message"));

@@ -36,8 +36,8 @@ public:
 private:
     // The request's game, or an answer refusing it.
     std::optional<QHttpServerResponse> refuseGame(const QHttpServerRequest& request) const;
-    // The body as a JSON object, or an answer refusing it.
-    static std::optional<QHttpServerResponse> readBody(const QHttpServerRequest& request, QJsonObject* out);
+    // The game checked, then the body read as a JSON object; or an answer refusing the request.
+    std::optional<QHttpServerResponse> refuse(const QHttpServerRequest& request, QJsonObject* out) const;
 
     QHttpServerResponse login(const QHttpServerRequest& request) const;
     QHttpServerResponse saveEntity(const QString& entity, const QHttpServerRequest& request) const;

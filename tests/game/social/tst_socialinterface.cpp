@@ -68,6 +68,21 @@ class TstSocialInterface : public QObject {
         QCOMPARE(m_provider->profileRequests, 1);
         m_provider->answerProfile({id, name});
     }
+    // One operation of the social interface, by its name in the tables.
+    void callSocial(const QString& call) {
+        const QHash<QString, std::function<void()>> calls = {
+            {"init", [this] { m_social->initSocial(); }},
+            {"login", [this] { m_social->loginWithFB(); }},
+            {"share", [this] { m_social->facebookShareDialog(); }},
+            {"tweet", [this] { m_social->postTwitterTweet(); }},
+            {"generic", [this] { m_social->shareGenericMsg(); }},
+            {"invite", [this] { m_social->sendAppRequestToFriends(); }},
+            {"friends", [this] { m_social->getFriendsList(); }},
+            {"logout", [this] { m_social->logoutFromFB(); }},
+        };
+        QVERIFY2(calls.contains(call), qPrintable(call));
+        calls.value(call)();
+    }
     bool bubbleReads(const QString& text) {
         return g.hasBubble(BubbleNotifications::CONNECTION_ERROR, text) ||
                g.hasBubble(BubbleNotifications::FB_LOGOUT, text);
@@ -119,22 +134,7 @@ private slots:
         make(false);
         GameData::fbIsLoggedIn = call == QLatin1String("init") || call == QLatin1String("login");
         GameData::fbFriends = QVariantList{QVariantMap{{"id", BOB}}};
-        if (call == QLatin1String("init"))
-            m_social->initSocial();
-        else if (call == QLatin1String("login"))
-            m_social->loginWithFB();
-        else if (call == QLatin1String("share"))
-            m_social->facebookShareDialog();
-        else if (call == QLatin1String("tweet"))
-            m_social->postTwitterTweet();
-        else if (call == QLatin1String("generic"))
-            m_social->shareGenericMsg();
-        else if (call == QLatin1String("invite"))
-            m_social->sendAppRequestToFriends();
-        else if (call == QLatin1String("friends"))
-            m_social->getFriendsList();
-        else
-            m_social->logoutFromFB();
+        callSocial(call);
         QTest::qWait(10);
         QVERIFY(!m_social->isFBSupported());
         QVERIFY(!m_social->checkFBLoginStatus());
@@ -303,12 +303,7 @@ private slots:
         QFETCH(int, counter);
         make(true);
         const quint32 before = counter ? profile().achID(counter) : 0;
-        if (call == QLatin1String("share"))
-            m_social->facebookShareDialog();
-        else if (call == QLatin1String("tweet"))
-            m_social->postTwitterTweet();
-        else
-            m_social->shareGenericMsg();
+        callSocial(call);
         QCOMPARE(kf::LinkOpener::recorded().size(), 1);
         const QUrl link = kf::LinkOpener::recorded().first();
         if (call == QLatin1String("share")) {
@@ -353,12 +348,7 @@ private slots:
         broken.shareDialogUrl = broken.tweetUrl = broken.genericShareUrl = QStringLiteral("http://[::1");
         make(true, broken);
         const quint32 shares = profile().achID_5(), tweets = profile().achID_6();
-        if (call == QLatin1String("share"))
-            m_social->facebookShareDialog();
-        else if (call == QLatin1String("tweet"))
-            m_social->postTwitterTweet();
-        else
-            m_social->shareGenericMsg();
+        callSocial(call);
         QVERIFY(kf::LinkOpener::recorded().isEmpty());
         QTest::qWait(10);
         QCOMPARE(profile().achID_5(), shares);
