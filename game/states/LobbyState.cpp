@@ -206,7 +206,9 @@ void LobbyState::onInvitationReply(kf::Event& e) {
     m_challengeResult = RESULT_REJECTED;
     GameData::oppUser = QVariant();
     setSubState(States::LOBBY_CHALLENGE_STATE);
-    if (m_client)
+    // Back out of the match room the challenge made; a player whose room was never made (the
+    // server refuses an acceptance then) stands in the lobby already, and a join of it would fail.
+    if (m_client && m_client->lastJoinedRoom().isGame)
         m_client->joinRoom(Constants::SERVER_LOBBY);
     raise(m_oppChallengeRejected);
 }

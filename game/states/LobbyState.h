@@ -23,11 +23,12 @@ class ServerClient;
 // the listed copy and raises "userUpdated"; a user leaving is taken off the list and "userLeft"
 // raised whether or not it was listed. A reply 0 to the player's invitation is an acceptance
 // ("exitWaitingInLobby" with "accepted", then "oppChallengeAccepted" with the invitee); any other
-// reply a refusal ("exitWaitingInLobby" with "rejected", the player joins the lobby again,
-// "oppChallengeRejected"); a reply error is shown and counts as a refusal with the result
-// "error". Joined into a match room, the player waits ("enterWaitingInLobby"): as its creator
-// (the room's "rp1" is the player's name) it is player 1 and stays here; otherwise it is player 2,
-// writes its name into "rp2" and enters "roomState". Back in the lobby room its slot is 0.
+// reply a refusal ("exitWaitingInLobby" with "rejected", the player joins the lobby again when
+// it stands in the match room, "oppChallengeRejected"); a reply error is shown and counts as a
+// refusal with the result "error". Joined into a match room, the player waits
+// ("enterWaitingInLobby"): as its creator (the room's "rp1" is the player's name) it is player 1
+// and stays here; otherwise it is player 2, writes its name into "rp2" and enters "roomState".
+// Back in the lobby room its slot is 0.
 //
 // Every set of the sub-state raises: "lobbyWaitingState" raises "enterWaitingInLobby",
 // "lobbyChallengeState" raises "exitWaitingInLobby" with the current challenge result. Exiting

@@ -16,6 +16,7 @@
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/ui/tutorial/TutorialPopUp.h"
 #include "game/ui/uistates/garage/GarageSection.h"
+#include "game/ui/uistates/gameplay/GamePlayState.h"
 #include "game/ui/uistates/menu/MenuSection.h"
 #include "game/ui/uistates/menu/PlaceholderState.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
@@ -67,7 +68,7 @@ void UIManager::initUIStateMachine() {
         {UIStates::MENU_SECTION_STATE, UIStates::LOBBY_SECTION_STATE});
     add(UIStates::LOBBY_SECTION_STATE, new PlaceholderState(UIStates::LOBBY_SECTION_STATE),
         {UIStates::MENU_SECTION_STATE, UIStates::GARAGE_SECTION_STATE, UIStates::GAME_STATE});
-    add(UIStates::GAME_STATE, new PlaceholderState(UIStates::GAME_STATE), {UIStates::LOBBY_SECTION_STATE});
+    add(UIStates::GAME_STATE, new GamePlayState, {UIStates::LOBBY_SECTION_STATE});
 }
 
 IState* UIManager::state(const QString& name) const {

@@ -154,6 +154,13 @@ def build(number, level):
         props.append(("playerLives", level["lives"]))
     out.add("rulebox", 0, 0, 20, 20, props)
 
+    return tmx_text(grid, ground_tiles(grid, rnd), out.objects)
+
+
+def ground_tiles(grid, rnd):
+    """The ground layer's rows of tile ids: edge tiles on the rim, wall tiles under walls, grass and
+    track marks where the grid has them, floor with a few pebbles and cracks elsewhere."""
+    h, w = len(grid), len(grid[0])
     tiles = []
     for y, row in enumerate(grid):
         line = []
@@ -171,11 +178,16 @@ def build(number, level):
                 g = GID["pebbles"] if r < 0.08 else GID["crack"] if r < 0.12 else GID["floor"]
             line.append(str(g))
         tiles.append(",".join(line))
+    return tiles
 
+
+def tmx_text(grid, tiles, objects):
+    """The TMX file of a map: the ground layer and the objects (type, x, y, w, h, properties)."""
+    h, w = len(grid), len(grid[0])
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              f'<map version="1.10" tiledversion="1.10.2" orientation="orthogonal" renderorder="right-down" '
              f'width="{w}" height="{h}" tilewidth="{TILE}" tileheight="{TILE}" infinite="0" nextlayerid="3" '
-             f'nextobjectid="{len(out.objects) + 1}">',
+             f'nextobjectid="{len(objects) + 1}">',
              ' <tileset firstgid="1" source="map.tsx"/>',
              f' <layer id="1" name="ground" width="{w}" height="{h}">',
              '  <data encoding="csv">',
@@ -183,7 +195,7 @@ def build(number, level):
              '</data>',
              ' </layer>',
              ' <objectgroup id="2" name="objects">']
-    for i, (type_, x, y, ow, oh, props) in enumerate(out.objects, 1):
+    for i, (type_, x, y, ow, oh, props) in enumerate(objects, 1):
         head = f'  <object id="{i}" type="{type_}" x="{x}" y="{y}" width="{ow}" height="{oh}"'
         if not props:
             lines.append(head + "/>")

@@ -2,6 +2,7 @@
 
 #include "engine/tmx/TmxReader.h"
 #include "tools/mapvalidator/LevelChecker.h"
+#include "tools/mapvalidator/MultiplayerChecker.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -23,7 +24,12 @@ QStringList MapValidator::validateFile(const QString& path) {
     const kf::TmxReadResult read = kf::TmxReader::readFile(path);
     if (!read.ok())
         return {read.error};
-    return validate(read.map, QFileInfo(path).completeBaseName());
+    const QString name = QFileInfo(path).completeBaseName();
+    QStringList errors = validate(read.map, name);
+    // A shipped multiplayer battlefield also keeps the rules of a match.
+    if (name.startsWith("coins_map_") || name.startsWith("trophy_map_") || name.startsWith("one_on_one_map_"))
+        errors += MultiplayerChecker::check(read.map, name);
+    return errors;
 }
 
 QStringList MapValidator::validate(const kf::TmxMap& map, const QString& name) {

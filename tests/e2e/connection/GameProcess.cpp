@@ -56,14 +56,21 @@ GameProcess::~GameProcess() {
 }
 
 bool GameProcess::start(const QString& configPath, const QString& displayName) {
+    return launch(QStringLiteral(KF_BINARY_DIR "/tests/e2e/connection/kf-connection-driver"),
+                  {QStringLiteral("--config"), configPath, QStringLiteral("--name"), displayName});
+}
+
+bool GameProcess::launch(const QString& program, const QStringList& args, int readyMs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
-    m_process.start(QStringLiteral(KF_BINARY_DIR "/tests/e2e/connection/kf-connection-driver"),
-                    {QStringLiteral("--config"), configPath, QStringLiteral("--name"), displayName});
-    return m_process.waitForStarted(5000) && !waitFor(QStringLiteral("^ready$"), 20000).isEmpty();
+    // read as it comes, so that a talkative game never stalls on a full pipe
+    QObject::connect(&m_process, &QProcess::readyReadStandardError,
+                     [this] { m_errors += m_process.readAllStandardError(); });
+    m_process.start(program, args);
+    return m_process.waitForStarted(5000) && !waitFor(QStringLiteral("^ready$"), readyMs).isEmpty();
 }
 
 void GameProcess::readLines() {

@@ -31,6 +31,9 @@ class GameProcess {
 public:
     ~GameProcess();
     bool start(const QString& configPath, const QString& displayName);
+    // Starts another driver program of this folder with these arguments; true once it says
+    // "ready" (within readyMs).
+    bool launch(const QString& program, const QStringList& args, int readyMs = 20000);
     void send(const QString& command);
     // Waits (bounded) until a line printed after the mark matches; returns it, or empty.
     QString waitFor(const QString& pattern, int timeoutMs = 8000);
@@ -43,11 +46,14 @@ public:
     // Connects and waits for the lobby; the server's name for this player.
     QString connect();
     const QStringList& lines() const { return m_lines; }
+    // What it wrote to its standard error (its trace lines).
+    const QByteArray& errors() const { return m_errors; }
 
 private:
     void readLines();
     QProcess m_process;
     QStringList m_lines;
     QByteArray m_pending;
+    QByteArray m_errors;
     int m_from = 0;
 };

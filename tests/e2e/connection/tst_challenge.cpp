@@ -178,6 +178,94 @@ private slots:
         }
     }
 
+    // The multiplayer chooser as the lobby uses it: the opponent named, a card tapped; the
+    // invitation with its 20 s and parameters, the match room with its thirteen persistent
+    // variables, the join and the slots; the next challenge takes the next map.
+    void chooserChallenge() {
+        GameProcess a, b;
+        QString aName, bName;
+        QVERIFY(bothInLobby(a, b, &aName, &bName));
+        const QString aId = a.status().value("uid");
+        QVERIFY(!aId.isEmpty());
+        a.mark();
+        b.mark();
+        a.send(QStringLiteral("choose %1 1").arg(bName));
+        const QString chooser = a.waitFor("^chooser ");
+        const auto named = QRegularExpression("^chooser (GR_" + aId + "[01]\\.\\d{3}) 1$").match(chooser);
+        QVERIFY2(named.hasMatch(), qPrintable(chooser));
+        const QString room = named.captured(1);
+        QVERIFY(!a.waitFor("^picked 1 yes$").isEmpty());
+        QVERIFY(!a.waitFor("^ui enterWaitingInLobby$").isEmpty());
+        auto s = a.status();
+        QCOMPARE(s.value("sub"), QStringLiteral("lobbyWaitingState"));
+        QCOMPARE(s.value("slot"), QStringLiteral("1"));
+        QCOMPARE(s.value("room"), room);
+        QVERIFY(!b.waitFor("^ui challengeRecieved " + QRegularExpression::escape(room) + "$").isEmpty());
+        QCOMPARE(b.waitFor("^invitation "), QStringLiteral("invitation from=%1 t=20 crm=%2 csn=Alpha cmt=1 ctt=0 cmn=1")
+                                                 .arg(aName, room));
+        // The room as the invitee finds it on joining: the thirteen variables, all persistent.
+        b.send("accept");
+        QVERIFY(!b.waitFor("^ui prepareForFight$").isEmpty());
+        b.send("roomvars");
+        QCOMPARE(b.waitFor("^roomvars "),
+                 QStringLiteral("roomvars %1 rmn=3:1 rmt=3:1 rp1=6:'%2' rp1s=1:false rp2=6:'%3' rp2s=1:false "
+                                "rpc=7:[0,0] rpd=7:[0,0] rph=7:[100,100] rpk=7:[0,0] rpt=7:[0,0] rptr=3:0 "
+                                "rpts=7:[0,0]")
+                     .arg(room, aName, bName));
+        QCOMPARE(b.status().value("slot"), QStringLiteral("2"));
+        QVERIFY(!a.waitFor("^ui oppChallengeAccepted " + QRegularExpression::escape(bName) + "$").isEmpty());
+        a.send("roomState");
+        QVERIFY(!a.waitFor("^ui prepareForFight$").isEmpty());
+        QTRY_COMPARE(a.status().value("rp2"), bName);
+        a.send("exitGame");
+        b.send("exitGame");
+        for (GameProcess* p : {&a, &b})
+            QTRY_COMPARE_WITH_TIMEOUT(p->status().value("room"), QStringLiteral("lobby"), 5000);
+
+        // The next challenge is on map 2; the opponent refuses it.
+        a.mark();
+        b.mark();
+        a.send(QStringLiteral("choose %1 5").arg(bName));
+        QVERIFY(!a.waitFor("^chooser GR_.* 2$").isEmpty());
+        QVERIFY(!a.waitFor("^ui enterWaitingInLobby$").isEmpty());
+        QVERIFY(!b.waitFor("^invitation from=" + QRegularExpression::escape(aName) + " t=20 .* cmt=5 ctt=0 cmn=2$")
+                     .isEmpty());
+        b.send("reply 1");
+        QVERIFY(!a.waitFor("^ui oppChallengeRejected$").isEmpty());
+        QVERIFY(!a.matching("^ui exitWaitingInLobby rejected$").isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(a.status().value("room"), QStringLiteral("lobby"), 5000);
+        QCOMPARE(a.status().value("slot"), QStringLiteral("0"));
+    }
+
+    // A reply 0 counts only while the invitation's match room stands with its inviter in it: an
+    // invitation whose room was never made is refused to the inviter, and the replier gets a
+    // reply error; neither enters a match room.
+    void replyZeroNeedsTheMatchRoom() {
+        GameProcess a, b;
+        QString aName, bName;
+        QVERIFY(bothInLobby(a, b, &aName, &bName));
+        a.mark();
+        b.mark();
+        a.send(QStringLiteral("invite %1 ghost").arg(bName));
+        QVERIFY(!b.waitFor("^ui challengeRecieved ghost$").isEmpty());
+        b.send("accept");
+        QVERIFY(!b.waitFor("^bubble connectionError Challenge reply error !!$").isEmpty());
+        QVERIFY(!b.waitFor("^ui oppChallengeRejected$").isEmpty());
+        QVERIFY(!b.matching("^ui exitWaitingInLobby error$").isEmpty());
+        QVERIFY(!a.waitFor("^ui oppChallengeRejected$").isEmpty());
+        QVERIFY(!a.matching("^ui exitWaitingInLobby rejected$").isEmpty());
+        QTest::qWait(500);
+        for (GameProcess* p : {&a, &b}) {
+            const auto s = p->status();
+            QCOMPARE(s.value("state"), QStringLiteral("lobbyState"));
+            QCOMPARE(s.value("room"), QStringLiteral("lobby"));
+            QCOMPARE(s.value("slot"), QStringLiteral("0"));
+            QVERIFY(p->matching("^ui prepareForFight|^ui oppChallengeAccepted").isEmpty());
+        }
+        // the inviter's refusal says nothing more to its player
+        QVERIFY2(a.matching("^bubble ").isEmpty(), qPrintable(a.matching("^bubble ").join('\n')));
+    }
+
     void challengeRefused() {
         GameProcess a, b;
         QString aName, bName;

@@ -1,17 +1,26 @@
 // One player's game for the cross-process tests: the game's start-up over the built assets, then
 // commands on stdin, one per line, as the sections of the game would give them:
 //   connect                                  the login chain (the gate, or the login screen's end)
-//   challenge <user> <room> <type> <map> <s> the match-type chooser: the invitation, "challengeSent"
+//   challenge <user> <room> <type> <map> <s> the match-type chooser's work done by hand: the
+//                                            invitation, "challengeSent"
+//   choose <user> <type>                     the online-users list names <user> to the multiplayer
+//                                            chooser and shows it; the player taps the card of
+//                                            match type <type> ("chooser <room> <map>" is printed)
+//   invite <user> <room>                     an invitation to <user> naming a match room that its
+//                                            sender does not make (no "challengeSent")
+//   roomvars                                 prints the variables of the room joined last
 //   reply <code>                             the received-challenge row's answer to the last one
 //   accept                                   the lobby section's acceptance: reply 0, join the room
 //   roomState                                the lobby section on "oppChallengeAccepted"
 //   exitGame                                 the lobby section after a match
 //   rename <name>                            the profile badge's name edit
 //   network <yes|no>                         the device's network comes or goes
-//   status                                   prints the connection state, slot and lists
+//   status                                   prints the connection state, slot and lists (with
+//                                            each listed user's login kind "lp")
 //   quit
 // It prints what the player would see: "ui <event> <detail>" for every connection and lobby
-// event on the menu UI root, "bubble <kind> <text>" for every bubble, and "status ..." lines.
+// event on the menu UI root, "bubble <kind> <text>" for every bubble, and "status ..." lines; and
+// after each received challenge an "invitation ..." line with its answer time and parameters.
 
 #include "engine/anim/FrameClock.h"
 #include "engine/anim/Juggler.h"
@@ -24,25 +33,29 @@
 #include "game/core/Root.h"
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
+#include "game/data/PopUps.h"
 #include "game/events/CustomSFXEvent.h"
 #include "game/managers/ConnectionManager.h"
+#include "game/managers/PopUpManager.h"
 #include "game/managers/SoundsManager.h"
 #include "game/states/LobbyState.h"
 #include "game/states/RoomState.h"
 #include "game/states/States.h"
+#include "game/ui/modeselection/MatchBox.h"
+#include "game/ui/modeselection/ModeSelectionBox.h"
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/utils/Utils.h"
 
+#include "StdinCommands.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -97,6 +110,18 @@ public:
             CustomSFXEvent sent(CustomSFXEvent::CHALLENGE_SENT);
             sent.roomNameToJoin = w[2];
             m_root->dispatchEvent(sent);
+        } else if (c == "choose" && w.size() == 3) {
+            choose(client->userByName(w[1]), w[2].toUInt());
+        } else if (c == "invite" && w.size() == 3) {
+            kf::proto::DataObject params;
+            params.putUtf(Constants::CHALLENGE_ROOM_NAME, w[2]);
+            params.putUtf(Constants::CHALLENGE_SENDER_NAME, GameData::playerProfile->displayName());
+            params.putByte(Constants::CHALLENGE_MATCH_TYPE, quint8(Constants::MATCH_ONE_ON_ONE));
+            params.putByte(Constants::CHALLENGE_TANK_TYPE, quint8(GameData::currentTankNum));
+            params.putByte(Constants::CHALLENGE_MAP_NUM, 1);
+            client->sendInvitation(client->userByName(w[1]).id, int(Constants::INVITATION_TIME), params);
+        } else if (c == "roomvars") {
+            roomVariables();
         } else if (c == "reply" && w.size() == 2) {
             client->replyToInvitation(m_invitation.id, w[1].toInt());
         } else if (c == "accept") {
@@ -142,6 +167,77 @@ private:
         }
         scanBubbles();
         say(QStringLiteral("ui %1 %2").arg(e.type(), detail).trimmed());
+        if (e.type() == CustomSFXEvent::CHALLENGE_RECIEVED) {
+            const kf::proto::DataObject& p = m_invitation.params;
+            say(QStringLiteral("invitation from=%1 t=%2 crm=%3 csn=%4 cmt=%5 ctt=%6 cmn=%7")
+                    .arg(m_invitation.inviter.name, QString::number(m_invitation.secondsForAnswer),
+                         p.getUtf(Constants::CHALLENGE_ROOM_NAME), p.getUtf(Constants::CHALLENGE_SENDER_NAME),
+                         QString::number(p.getByte(Constants::CHALLENGE_MATCH_TYPE)),
+                         QString::number(p.getByte(Constants::CHALLENGE_TANK_TYPE)),
+                         QString::number(p.getByte(Constants::CHALLENGE_MAP_NUM))));
+        }
+    }
+
+    // As the lobby section and the online-users list do it: the multiplayer chooser made once
+    // over the shared store, the opponent named, the chooser shown; then a tap on the card once
+    // it has faded in.
+    void choose(const kf::NetUser& opponent, quint32 matchType) {
+        if (!PopUpManager::popUp(PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER))
+            PopUpManager::initPopUp(
+                PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER,
+                {{QStringLiteral("am"), QVariant::fromValue(static_cast<QObject*>(Root::assets()))},
+                 {QStringLiteral("gameCat"), ModeSelectionBox::MULTIPLAYER}});
+        auto* box = qobject_cast<ModeSelectionBox*>(PopUpManager::popUp(PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER));
+        box->sendChallengeTo(QVariant::fromValue(opponent));
+        PopUpManager::showPopUp(PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER);
+        say(QStringLiteral("chooser %1 %2").arg(box->roomName(), QString::number(GameData::currentMapNumber)));
+        QTimer::singleShot(int(ModeSelectionBox::FADE_SECONDS * 1000) + 100, m_root, [this, matchType] {
+            auto* shown =
+                qobject_cast<ModeSelectionBox*>(PopUpManager::popUp(PopUps::MODE_SELECTION_POPUP_MULTI_PLAYER));
+            for (MatchBox* card : shown ? shown->cards() : QList<MatchBox*>())
+                if (card->matchType() == matchType) {
+                    const QPointF at = card->bounds(nullptr).center();
+                    m_stage->injectTouch(0, kf::TouchPhase::Began, at);
+                    m_stage->injectTouch(0, kf::TouchPhase::Ended, at);
+                    say(QStringLiteral("picked %1 %2").arg(QString::number(matchType),
+                                                           shown->isPicked() ? "yes" : "no"));
+                    return;
+                }
+            say(QStringLiteral("no card of type %1").arg(matchType));
+        });
+    }
+
+    void roomVariables() {
+        const kf::NetRoom room = Root::sfx()->lastJoinedRoom();
+        QStringList out;
+        for (const kf::NetRoomVariable& v : room.variables) {
+            const kf::proto::DataValue& d = v.value;
+            QString text;
+            switch (d.type()) {
+            case kf::proto::DataType::Bool:
+                text = d.toBool() ? "true" : "false";
+                break;
+            case kf::proto::DataType::Byte:
+            case kf::proto::DataType::Int:
+                text = QString::number(d.toInt());
+                break;
+            case kf::proto::DataType::Utf:
+                text = "'" + d.toUtf() + "'";
+                break;
+            case kf::proto::DataType::IntArray: {
+                QStringList n;
+                for (qint32 i : d.toIntArray())
+                    n << QString::number(i);
+                text = "[" + n.join(u',') + "]";
+                break;
+            }
+            default:
+                text = "?";
+            }
+            out << QStringLiteral("%1%2=%3:%4").arg(v.persistent ? "" : "~", v.name,
+                                                    QString::number(int(d.type())), text);
+        }
+        say(QStringLiteral("roomvars %1 %2").arg(room.name, out.join(u' ')));
     }
 
     void scanBubbles() {
@@ -158,15 +254,20 @@ private:
     void status() {
         StateMachine& m = m_root->connectionState();
         const auto* lobby = static_cast<LobbyState*>(m.getState(States::LOBBY_STATE));
-        QStringList users;
-        for (const QVariant& u : GameData::currentUserList)
+        QStringList users, kinds;
+        for (const QVariant& u : GameData::currentUserList) {
             users << name(u);
+            bool ok = false;
+            const kf::proto::DataObject uo = u.value<kf::NetUser>().variables.getObject(Constants::USER_OBJECT, &ok);
+            kinds << name(u) + u':' + (ok ? uo.getUtf(Constants::LOGIN_PROFILE) : QString());
+        }
         kf::ServerClient* client = Root::sfx();
-        say(QStringLiteral("status state=%1 sub=%2 slot=%3 me=%4 opp=%5 room=%6 rp2=%7 users=%8 progress=%9")
+        say(QStringLiteral("status state=%1 sub=%2 slot=%3 me=%4 opp=%5 room=%6 rp2=%7 users=%8 progress=%9 lp=%10 uid=%11")
                 .arg(m.current, lobby->subState(), QString::number(GameData::I_AM_PLAYER), GameData::myUserName,
                      name(GameData::oppUser), client->lastJoinedRoom().name,
                      client->lastJoinedRoom().variable(Constants::ROOM_PLAYER_2).value.toUtf(), users.join(u','),
-                     ConnectionManager::isConnectionInProgress() ? QStringLiteral("1") : QStringLiteral("0")));
+                     ConnectionManager::isConnectionInProgress() ? QStringLiteral("1") : QStringLiteral("0"))
+                .arg(kinds.join(u','), GameData::myUserID));
     }
 
     kf::Stage* m_stage;
@@ -214,23 +315,7 @@ int main(int argc, char** argv) {
         if (parser.isSet(player))
             GameData::playerProfile->setDisplayName(parser.value(player));
         driver.watch();
-        auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-        auto* pending = new QByteArray;
-        QObject::connect(input, &QSocketNotifier::activated, [&driver, input, pending] {
-            char bytes[4096];
-            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-            if (n <= 0) {
-                input->setEnabled(false);
-                QCoreApplication::quit();
-                return;
-            }
-            pending->append(bytes, qsizetype(n));
-            for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
-                const QString line = QString::fromUtf8(pending->left(end)).trimmed();
-                pending->remove(0, end + 1);
-                driver.command(line);
-            }
-        });
+        readCommands(&app, [&driver](const QString& line) { driver.command(line); });
         say(QStringLiteral("ready"));
     });
     store->loadQueue();
