@@ -36,6 +36,8 @@ double percentile(std::vector<double> v, double p) {
 void run(kf::Stage& stage, Root* root, const char* label, int matchType, const QString& tmx) {
     GameData::CURRENT_MATCH_TYPE = matchType;
     GameData::isGameOver = false;
+    // Movement on the left: the keys W A S D drive the tank.
+    GameData::isLeftMovement = true;
     auto* screen = new SinglePlayerScreen(tmx);
     root->addChild(screen);
     screen->showScreen();

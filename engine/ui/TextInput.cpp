@@ -14,9 +14,11 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace kf {
@@ -24,13 +26,23 @@ namespace kf {
 namespace {
 QPointer<TextInput> s_focused;
 
-// Text without line breaks, tabs and other control or format characters.
-QString printable(const QString& text) {
+// Text without tabs and other control or format characters, and without line breaks unless they
+// are kept: then each break (CR LF, CR, LF, a line or paragraph separator) becomes one LF.
+QString printable(const QString& text, bool keepBreaks = false) {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const QChar::Category cat = c.category();
-        if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
+        const bool isBreak = c == u'\n' || c == u'\r' || cat == QChar::Separator_Line ||
+                             cat == QChar::Separator_Paragraph;
+        if (isBreak && keepBreaks) {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            out.append(u'\n');
+            continue;
+        }
+        if (isBreak || cat == QChar::Other_Control)
             continue;
         out.append(c);
     }
@@ -93,7 +105,8 @@ TextInput::~TextInput() {
 }
 
 void TextInput::setText(const QString& text) {
-    const QString cut = m_maxChars > 0 ? firstCharacters(printable(text), m_maxChars) : printable(text);
+    const QString kept = printable(text, m_multiline);
+    const QString cut = m_maxChars > 0 ? firstCharacters(kept, m_maxChars) : kept;
     m_text = cut;
     m_caret = int(m_text.size());
     layout();
@@ -134,6 +147,25 @@ void TextInput::setBold(bool bold) {
 
 void TextInput::setHAlign(Qt::Alignment align) {
     m_hAlign = align & Qt::AlignHorizontal_Mask;
+    layout();
+}
+
+void TextInput::setMultiline(bool multiline) {
+    if (multiline == m_multiline)
+        return;
+    m_multiline = multiline;
+    m_scrollY = 0;
+    if (multiline) {
+        m_field->setAutoSize(TextField::AutoSize::None);
+        m_field->setVAlign(Qt::AlignTop);
+        m_hAlign = Qt::AlignLeft;
+    } else {
+        m_field->setAutoSize(TextField::AutoSize::Horizontal);
+        m_field->setVAlign(Qt::AlignVCenter);
+        m_caretQuad->setSize(QSizeF(CaretWidth, m_size.height()));
+        setText(m_text);
+        return;
+    }
     layout();
 }
 
@@ -210,7 +242,7 @@ void TextInput::onTouch(TouchEvent& event) {
         return;
     setFocus(true);
     if (m_focused)
-        setCaretIndex(indexAt(began->location(this).x()));
+        setCaretIndex(indexAt(began->location(this)));
 }
 
 void TextInput::onStageTouch(TouchEvent& event) {
@@ -254,6 +286,18 @@ bool TextInput::eventFilter(QObject* watched, QEvent* event) {
     switch (key->key()) {
     case Qt::Key_Enter:
     case Qt::Key_Return:
+        if (m_multiline) {
+            if (insert(QStringLiteral("\n")))
+                edited();
+            return true;
+        }
+        setFocus(false);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (m_multiline)
+            moveCaretByLine(key->key() == Qt::Key_Up ? -1 : 1);
+        return true;
     case Qt::Key_Escape:
         setFocus(false);
         return true;
@@ -288,7 +332,7 @@ bool TextInput::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TextInput::insert(const QString& typed) {
-    QString add = printable(typed);
+    QString add = printable(typed, m_multiline);
     if (add.isEmpty())
         return false;
     if (m_maxChars > 0) {
@@ -350,12 +394,33 @@ double TextInput::advance(int index) const {
     return QFontMetricsF(m_field->font()).horizontalAdvance(m_text.left(index));
 }
 
-int TextInput::indexAt(double localX) const {
-    const double x = localX - m_field->x();
-    int best = 0;
+int TextInput::indexAt(const QPointF& local) const {
+    const double x = local.x() - m_field->x();
+    int from = 0;
+    int to = int(m_text.size());
+    std::function<double(int)> xAt = [this](int b) { return advance(b); };
+    QVector<Line> lines;
+    Line line;
+    if (m_multiline) {
+        lines = wrap();
+        const double y = local.y() + m_scrollY;
+        int at = 0;
+        while (at + 1 < lines.size() && y >= lines[at + 1].y)
+            ++at;
+        line = lines[at];
+        from = line.start;
+        to = line.start + line.length;
+        // the break that ends a line is not a place on it
+        if (to > from && m_text[to - 1] == u'\n')
+            --to;
+        xAt = [this, &line](int b) { return xOn(line, b); };
+    }
+    int best = from;
     double bestDistance = std::numeric_limits<double>::max();
     for (int b : boundaries(m_text)) {
-        const double d = std::abs(advance(b) - x);
+        if (b < from || b > to)
+            continue;
+        const double d = std::abs(xAt(b) - x);
         if (d < bestDistance) {
             bestDistance = d;
             best = b;
@@ -365,6 +430,8 @@ int TextInput::indexAt(double localX) const {
 }
 
 void TextInput::layout() {
+    if (m_multiline)
+        return layoutLines();
     m_field->setText(m_text);
     const double textWidth = advance(int(m_text.size()));
     const double width = m_size.width();
@@ -387,6 +454,92 @@ void TextInput::layout() {
     m_field->setPosition(x, 0);
     m_field->setSize(QSizeF(m_field->size().width(), m_size.height()));
     m_caretQuad->setPosition(x + advance(m_caret), 0);
+}
+
+QVector<TextInput::Line> TextInput::wrap() const {
+    QString shown = m_text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    const QFont font = m_field->font();
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    // Lines stand as the text field draws lines: each after the font's leading.
+    const double leading = QFontMetricsF(font).leading();
+    QVector<Line> lines;
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, m_size.width() - CaretWidth));
+        y += leading;
+        lines.append({line.textStart(), line.textLength(), y, line.height()});
+        y += line.height();
+    }
+    layout.endLayout();
+    // A text that ends with a break has an empty line after it, where the caret then stands (the
+    // layout makes that line itself, but none for an empty text).
+    const bool openLine = !lines.isEmpty() && m_text.endsWith(u'\n') && lines.last().length > 0 &&
+                          lines.last().start + lines.last().length == m_text.size();
+    if (lines.isEmpty() || openLine) {
+        const double height = QFontMetricsF(font).height();
+        lines.append({int(m_text.size()), 0, y + leading, height});
+    }
+    return lines;
+}
+
+int TextInput::lineOf(const QVector<Line>& lines, int index) const {
+    int at = 0;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].start <= index)
+            at = i;
+    return at;
+}
+
+double TextInput::xOn(const Line& line, int index) const {
+    return QFontMetricsF(m_field->font()).horizontalAdvance(m_text.mid(line.start, index - line.start));
+}
+
+QStringList TextInput::shownLines() const {
+    if (!m_multiline)
+        return {m_text};
+    QStringList out;
+    for (const Line& line : wrap()) {
+        QString piece = m_text.mid(line.start, line.length);
+        if (piece.endsWith(u'\n'))
+            piece.chop(1);
+        out.append(piece);
+    }
+    return out;
+}
+
+bool TextInput::moveCaretByLine(int direction) {
+    const QVector<Line> lines = wrap();
+    const int at = lineOf(lines, m_caret);
+    const int target = at + direction;
+    if (target < 0 || target >= lines.size())
+        return false;
+    const QPointF place(m_field->x() + xOn(lines[at], m_caret), lines[target].y - m_scrollY);
+    setCaretIndex(indexAt(place));
+    return true;
+}
+
+void TextInput::layoutLines() {
+    const QVector<Line> lines = wrap();
+    const QStringList shown = shownLines();
+    m_field->setText(shown.join(u'\n'));
+    const Line& last = lines.last();
+    const double contentHeight = last.y + last.height;
+    const Line& caretLine = lines[lineOf(lines, m_caret)];
+    // keep the caret's line in the box, moving the lines no further than needed
+    if (caretLine.y < m_scrollY)
+        m_scrollY = caretLine.y;
+    else if (caretLine.y + caretLine.height > m_scrollY + m_size.height())
+        m_scrollY = caretLine.y + caretLine.height - m_size.height();
+    m_scrollY = std::clamp(m_scrollY, 0.0, std::max(0.0, contentHeight - m_size.height()));
+    m_field->setPosition(0, -m_scrollY);
+    m_field->setSize(QSizeF(m_size.width(), std::max(contentHeight, m_size.height())));
+    m_caretQuad->setSize(QSizeF(CaretWidth, caretLine.height));
+    m_caretQuad->setPosition(xOn(caretLine, m_caret), caretLine.y - m_scrollY);
 }
 
 void TextInput::restartBlink() {

@@ -36,6 +36,12 @@ class TouchEvent;
 // Layout. Text narrower than the box is placed by the horizontal alignment (centred unless told
 // otherwise) and centred vertically; wider text is scrolled so that the caret stays in the box,
 // and nothing is drawn outside the box.
+//
+// Several lines. With setMultiline(true) the text keeps its line breaks (Enter and Return type
+// one; pasted breaks stay, each kind of break becoming "\n") and wraps at the box's width, at a
+// word boundary where a line has one and anywhere otherwise; lines stand from the top of the box,
+// left-aligned, and scroll up so that the caret's line stays in the box. Up and Down move the
+// caret to the nearest place on the line above or below. Escape still takes the focus away.
 class TextInput : public DisplayObject {
     Q_OBJECT
 public:
@@ -63,6 +69,13 @@ public:
     void setBold(bool bold);
     void setHAlign(Qt::Alignment align); // Qt::AlignLeft, AlignHCenter or AlignRight
     TextField* textField() const { return m_field; }
+
+    bool isMultiline() const { return m_multiline; }
+    void setMultiline(bool multiline);
+    // How far the lines are scrolled up (several lines only).
+    double verticalScroll() const { return m_scrollY; }
+    // The lines as they are shown, without their breaks (several lines only: one line otherwise).
+    QStringList shownLines() const;
 
     QSizeF size() const { return m_size; }
     void setSize(const QSizeF& size);
@@ -93,10 +106,25 @@ private:
     bool removeAfter();
     int previousBoundary(int index) const;
     int nextBoundary(int index) const;
-    // The boundary nearest a local x.
-    int indexAt(double localX) const;
+    // The boundary nearest a local point.
+    int indexAt(const QPointF& local) const;
     double advance(int index) const;
     void layout();
+    void layoutLines();
+    // The caret on the line above (-1) or below (+1); false at the first or last line.
+    bool moveCaretByLine(int direction);
+    struct Line {
+        int start = 0;  // text index of its first character
+        int length = 0; // characters up to its end, its break included
+        double y = 0;
+        double height = 0;
+    };
+    // The lines of the text wrapped at the box width (several lines only).
+    QVector<Line> wrap() const;
+    // The caret's line among `lines`.
+    int lineOf(const QVector<Line>& lines, int index) const;
+    // The x of a text index on a line.
+    double xOn(const Line& line, int index) const;
     void restartBlink();
     void stopBlink();
     void edited();
@@ -110,6 +138,8 @@ private:
     int m_maxChars = 0;
     bool m_focused = false;
     Qt::Alignment m_hAlign = Qt::AlignHCenter;
+    bool m_multiline = false;
+    double m_scrollY = 0;
     QPointer<Stage> m_stage;           // where the focus listens for keys and outside taps
     QPointer<DelayedCall> m_blink;
 };

@@ -17,7 +17,10 @@
 //                  placeholder until the picture has loaded, keeps it when loading fails; a
 //                  download still running when the loader is disposed never reaches it
 //   TextInput      one line of plain text typed or pasted from the keyboard, with a caret, a focus
-//                  taken by a tap and left by a tap elsewhere, and a limit in characters
+//                  taken by a tap and left by a tap elsewhere, and a limit in characters; or, in
+//                  its multi-line mode, lines with their breaks, wrapped at the box and scrolled
+//   ToggleSwitch   a track with a thumb at its left (off) or right (on) end; a tap flips it
+//                  ("change"); a disabled switch takes no taps
 
 #include "engine/ui/ImageLoader.h"
 #include "engine/ui/PageIndicator.h"
@@ -26,3 +29,4 @@
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/TabGroup.h"
 #include "engine/ui/TextInput.h"
+#include "engine/ui/ToggleSwitch.h"

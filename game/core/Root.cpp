@@ -9,6 +9,7 @@
 #include "engine/runtime/NetworkInfo.h"
 #include "engine/services/ServiceSettings.h"
 #include "engine/services/UnavailableAdService.h"
+#include "game/core/CommunityWiring.h"
 #include "game/core/GATracker.h"
 #include "game/core/OnlineWiring.h"
 #include "game/core/ServiceHooks.h"
@@ -91,6 +92,14 @@ void Root::setRoot(Root* root) {
 
 void Root::setAssets(kf::AssetManager* assets) {
     s_assets = assets;
+}
+
+void Root::setSocialInterface(std::unique_ptr<SocialInterface> social) {
+    m_socialInterface = std::move(social);
+}
+
+void Root::setAnalyticsManager(std::unique_ptr<AnalyticsManager> analytics) {
+    m_analyticsManager = std::move(analytics);
 }
 
 void Root::setSfx(kf::ServerClient* client) {
@@ -181,6 +190,7 @@ void Root::start(kf::AssetManager* assets) {
 
     // 10. - 14.
     SinglePlayerWiring::install();
+    CommunityWiring::install(services);
     LoginScreen::registerPopUps();
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
     ServiceHooks::trackAchievements = [](int type, double num) { AchievementsManager::trackAchievements(type, num); };

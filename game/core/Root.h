@@ -102,6 +102,9 @@ public:
     // For start-up and tests: make an object the single Root, and set the shared store.
     static void setRoot(Root* root);
     static void setAssets(kf::AssetManager* assets);
+    // For tests: the social interface and the analytics manager in place of those of start-up.
+    void setSocialInterface(std::unique_ptr<SocialInterface> social);
+    void setAnalyticsManager(std::unique_ptr<AnalyticsManager> analytics);
     // The multiplayer client (tests; start-up makes its own when none is set).
     static void setSfx(kf::ServerClient* client);
 

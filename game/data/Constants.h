@@ -23,6 +23,17 @@ public:
         return storeHost + MORE_GAMES_PATH + u'?' + MORE_GAMES_QUERY_KEY + u'=' + MORE_GAMES_QUERY_VALUE;
     }
     static QString MORE_GAMES_URL_APP_STORE() { return MORE_GAMES_URL_PLAY_STORE(); }
+    // The game's own page on the store's web host.
+    static inline const QString STORE_DETAILS_PATH = QStringLiteral("/store/apps/details");
+    static QString STORE_PAGE_URL() { return storeHost + STORE_DETAILS_PATH + QStringLiteral("?id=") + PLAY_APP_ID; }
+    // The start of the review link, before the store identifier (configuration: reviewLink). A
+    // phone's store app takes PLAY_STORE_BASE_URI; empty (a desktop, which has no handler for it)
+    // means the store's web page. The review link that does not open falls back to that page.
+    static inline QString reviewLinkBase;
+    static QString REVIEW_URL() {
+        return (reviewLinkBase.isEmpty() ? STORE_PAGE_URL() : reviewLinkBase + PLAY_APP_ID) + PLAY_REVIEW;
+    }
+    static QString REVIEW_WEB_URL() { return STORE_PAGE_URL() + PLAY_REVIEW; }
 
     // Service identifiers: settings filled from the build's configuration at start-up (empty until
     // then); never written to the trace.
@@ -198,4 +209,6 @@ public:
     static constexpr quint32 TOTAL_DEFAULT_SINGLE_PLAYER_LIVES = 3;
     static constexpr quint32 MULTIPLAYER_MATCH_WON_BONUS = 150;
     static constexpr quint32 RATE_POPUP_INTERVAL = 4;
+    // The longest feedback text sent (the server keeps no more).
+    static constexpr int MAX_FEEDBACK_LENGTH = 2000;
 };

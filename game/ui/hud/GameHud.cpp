@@ -145,21 +145,27 @@ void GameHud::followKeys() {
                 m_keys.press(key);
         }
     };
-    pass(rightStick(), {Qt::Key_W, Qt::Key_A, Qt::Key_S, Qt::Key_D});
-    pass(leftStick(), {Qt::Key_Up, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right});
+    // The keys on the movement stick's side of the keyboard move: W A S D while it is on the left,
+    // the arrow keys while it is on the right; the others aim.
+    const std::initializer_list<int> wasd{Qt::Key_W, Qt::Key_A, Qt::Key_S, Qt::Key_D};
+    const std::initializer_list<int> arrows{Qt::Key_Up, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right};
+    pass(rightStick(), GameData::isLeftMovement ? wasd : arrows);
+    pass(leftStick(), GameData::isLeftMovement ? arrows : wasd);
 }
 
 void GameHud::switchSticks() {
     kf::Joystick* move = GameData::isLeftMovement ? m_bottomLeft.data() : m_bottomRight.data();
     kf::Joystick* aim = GameData::isLeftMovement ? m_bottomRight.data() : m_bottomLeft.data();
+    const kf::KeySet moveKeys = GameData::isLeftMovement ? kf::KeySet::Wasd : kf::KeySet::Arrows;
+    const kf::KeySet aimKeys = GameData::isLeftMovement ? kf::KeySet::Arrows : kf::KeySet::Wasd;
     if (move) {
         move->setSkin(m_moveBase, m_moveHandle);
-        move->setKeySet(kf::KeySet::Wasd);
+        move->setKeySet(moveKeys);
         move->setKeyboard(&m_keys);
     }
     if (aim) {
         aim->setSkin(m_aimBase, m_aimHandle);
-        aim->setKeySet(kf::KeySet::Arrows);
+        aim->setKeySet(aimKeys);
         aim->setKeyboard(&m_keys);
     }
 }

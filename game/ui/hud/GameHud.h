@@ -30,10 +30,11 @@ class TimerBar;
 // movement stick), leftStick() (always the aim stick), isShootPadTouched() and
 // getShootingDirection() each frame; the world screens and play states call the bar, tint,
 // power-up and clock operations. Its pictures come from the current UI state's store, the blue tint
-// from the shared store. On a desktop the movement stick also follows W A S D and the aim stick the
-// arrow keys of the shared keyboard (kf::KeyboardState::shared()), whichever side each stick is on:
-// a key goes down for a stick only while the HUD takes touches and that stick is shown; releases
-// always reach it, so no key sticks.
+// from the shared store. On a desktop the sticks also follow the shared keyboard
+// (kf::KeyboardState::shared()) on their own sides: the movement stick W A S D while it is on the
+// left (GameData::isLeftMovement) and the arrow keys while it is on the right, the aim stick the
+// other keys; a key goes down for a stick only while the HUD takes touches and that stick is shown;
+// releases always reach it, so no key sticks.
 //
 // Events: "complete" on the HUD when the clock runs out in an infiltration level; the clock's
 // bubbling "timeOver" passes through the HUD; "iLeftTheGame" on the root object when the back button

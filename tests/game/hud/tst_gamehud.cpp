@@ -161,23 +161,28 @@ private slots:
         QFETCH(bool, leftMovement);
         GameData::isLeftMovement = leftMovement;
         GameHud* hud = f->shownHud();
-        key(Qt::Key_W, true);
-        key(Qt::Key_D, true);
-        key(Qt::Key_Left, true);
+        // The movement keys are those on the movement stick's side: W A S D on the left, the
+        // arrows on the right.
+        const int up = leftMovement ? Qt::Key_W : Qt::Key_Up;
+        const int right = leftMovement ? Qt::Key_D : Qt::Key_Right;
+        const int aimLeft = leftMovement ? Qt::Key_Left : Qt::Key_A;
+        key(up, true);
+        key(right, true);
+        key(aimLeft, true);
         const double d = 1 / std::sqrt(2.0);
         QVERIFY(hud->rightStick()->isHeld());
         QCOMPARE(hud->rightStick()->deflection(), QPointF(d, -d));
         QCOMPARE(hud->leftStick()->deflection(), QPointF(-1, 0));
-        key(Qt::Key_W, false);
-        key(Qt::Key_D, false);
-        key(Qt::Key_Left, false);
+        key(up, false);
+        key(right, false);
+        key(aimLeft, false);
         QVERIFY(!hud->rightStick()->isHeld());
         QVERIFY(!hud->leftStick()->isHeld());
         // An untouchable HUD (the countdown of a match) takes no keys.
         hud->setTouchable(false);
-        key(Qt::Key_W, true);
+        key(up, true);
         QVERIFY(!hud->rightStick()->isHeld());
-        key(Qt::Key_W, false);
+        key(up, false);
     }
 
     void tapPadFiresTowardsTheTouch_data() {

@@ -92,7 +92,8 @@ private slots:
         GameData::playerProfile = std::make_unique<UserProfile>();
         GameData::CURRENT_MATCH_TYPE = 2;
         GameData::currentMapNumber = 5;
-        GameData::isLeftMovement = false;
+        // Movement on the left: W A S D move, the arrow keys aim.
+        GameData::isLeftMovement = true;
         GameData::isTapShooting = false;
         GameData::currentTankNum = 0;
         GameData::armorID = -1;

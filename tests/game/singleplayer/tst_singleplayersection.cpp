@@ -77,11 +77,13 @@ private slots:
         QCOMPARE(section->camera()->zoom(), 0.8);
         QVERIFY(GameData::totalCoins > 0);
         const QPointF start = section->screen()->tank->tankBody()->position();
-        // Scripted input: hold the movement stick to the right for the run.
-        kf::KeyboardState::shared().press(Qt::Key_D);
+        // Scripted input: hold the movement stick to the right for the run (the keys on the
+        // movement stick's side: W A S D on the left, the arrows on the right).
+        const int right = GameData::isLeftMovement ? Qt::Key_D : Qt::Key_Right;
+        kf::KeyboardState::shared().press(right);
         QVERIFY(section->hud()->rightStick()->isHeld());
         frames(300);
-        kf::KeyboardState::shared().release(Qt::Key_D);
+        kf::KeyboardState::shared().release(right);
         QVERIFY(!GameData::isGameOver);
         QVERIFY(section->screen()->tank->tankBody()->position() != start);
         savePng(QStringLiteral("practice_run.png"));
