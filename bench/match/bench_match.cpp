@@ -91,8 +91,10 @@ int main(int argc, char** argv) {
     const QString loss = option(args, "--loss", "0");
 
     QProcess server;
+    QTemporaryDir serverData;
     server.setProgram(QStringLiteral(KF_BINARY_DIR "/server/kestrel-server"));
-    server.setArguments({"--tcp-port", "0", "--udp-port", "0", "--log-level", "warning"});
+    server.setArguments({"--tcp-port", "0", "--udp-port", "0", "--http-port", "0", "--data-dir", serverData.path(),
+                         "--log-level", "warning"});
     server.start();
     if (!server.waitForStarted(5000) || !server.waitForReadyRead(5000)) {
         std::fprintf(stderr, "bench_match: the server did not start\n");

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,10 +77,11 @@ int main(int argc, char** argv) {
 
     // the real server, in its own process
     QProcess server;
+    QTemporaryDir serverData;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QStringLiteral(KF_BINARY_DIR "/server/kestrel-server"),
-                 {"--tcp-port", "0", "--udp-port", "0", "--log-level", "warning", "--max-sessions",
-                  QString::number(players + 100)});
+                 {"--tcp-port", "0", "--udp-port", "0", "--http-port", "0", "--data-dir", serverData.path(),
+                  "--log-level", "warning", "--max-sessions", QString::number(players + 100)});
     QString tcp, udp;
     bench::runUntil(
         [&] {

@@ -67,12 +67,15 @@ private:
                    QList<QPair<QList<Result>, QList<Result>>>* out);
 
     QProcess m_server;
+    QTemporaryDir m_serverData;
     quint16 m_tcp = 0, m_udp = 0;
 };
 
 void TestMatch::initTestCase() {
     m_server.setProgram(QStringLiteral(KF_BINARY_DIR "/server/kestrel-server"));
-    m_server.setArguments({"--tcp-port", "0", "--udp-port", "0", "--log-level", "warning"});
+    // its HTTP port and data folder of its own, away from any other server of the machine
+    m_server.setArguments({"--tcp-port", "0", "--udp-port", "0", "--http-port", "0", "--data-dir", m_serverData.path(),
+                           "--log-level", "warning"});
     m_server.start();
     QVERIFY(m_server.waitForStarted(5000));
     QVERIFY(QTest::qWaitFor([&] { return m_server.canReadLine(); }, 5000));
