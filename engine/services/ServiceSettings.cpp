@@ -41,7 +41,35 @@ ServiceSettings ServiceSettings::load(const QString& shippedFile) {
         trace(QStringLiteral("no shipped settings at %1").arg(shippedFile));
     if (const auto local = readFile(localFile()))
         settings.overlay(*local);
+    if (qEnvironmentVariableIsSet(LocalPortVariable)) {
+        const QString value = qEnvironmentVariable(LocalPortVariable);
+        bool ok = false;
+        const uint port = value.toUInt(&ok);
+        if (ok && port >= 1 && port <= 65535 && value.size() <= 5) {
+            settings.moveLocalServer(quint16(port));
+            trace(QStringLiteral("the local server's HTTP port is %1").arg(port));
+        } else {
+            trace(QStringLiteral("%1 is not a port; ignored").arg(QString::fromLatin1(LocalPortVariable)));
+        }
+    }
     return settings;
+}
+
+void ServiceSettings::moveLocalServer(quint16 port) {
+    const QString from = QString::fromLatin1(ShippedLocalServer);
+    const QString to = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    for (auto s = m_root.begin(); s != m_root.end(); ++s) {
+        QJsonObject values = s.value().toObject();
+        for (auto v = values.begin(); v != values.end(); ++v) {
+            const QString value = v.value().toString();
+            if (!value.startsWith(from))
+                continue;
+            const QString rest = value.mid(from.size());
+            if (rest.isEmpty() || rest.front() == u'/' || rest.front() == u'?' || rest.front() == u'#')
+                v.value() = to + rest;
+        }
+        s.value() = values;
+    }
 }
 
 void ServiceSettings::overlay(const QJsonObject& root) {

@@ -64,17 +64,27 @@ struct AdSettings {
 class ServiceSettings {
 public:
     static constexpr const char* FileName = "services.json";
+    // The local kestrel-server's HTTP address, as the shipped settings name it.
+    static constexpr const char* ShippedLocalServer = "http://127.0.0.1:8080";
+    // The environment variable that moves that server to another port (`./kf run` sets it when
+    // the local server had to take another one).
+    static constexpr const char* LocalPortVariable = "KF_SERVER_HTTP_PORT";
 
     ServiceSettings() = default;
     explicit ServiceSettings(const QJsonObject& root) { overlay(root); }
 
-    // The shipped file at `shippedFile`, then the local settings.
+    // The shipped file at `shippedFile`, then the local settings; then, when LocalPortVariable
+    // holds a port (1-65535; anything else is ignored with a trace line), moveLocalServer to it.
     static ServiceSettings load(const QString& shippedFile);
     // Where the local settings are read from.
     static QString localFile();
 
     // Lays `root` over the current values, section by section and name by name.
     void overlay(const QJsonObject& root);
+
+    // Every value that addresses ShippedLocalServer (the address alone, or followed by "/", "?"
+    // or "#") addresses the same place on `port` instead.
+    void moveLocalServer(quint16 port);
 
     // One value; empty when absent.
     QString text(const QString& section, const QString& name) const;

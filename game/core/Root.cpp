@@ -195,7 +195,7 @@ void Root::start(kf::AssetManager* assets) {
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
     ServiceHooks::trackAchievements = [](int type, double num) { AchievementsManager::trackAchievements(type, num); };
     OnlineWiring::install();
-    SocialWiring::install(m_backendService);
+    SocialWiring::install(m_backendService, services);
     readDataFiles();
 
     // 15. ads, for this installation's own id (not the social id); no ad network on a desktop

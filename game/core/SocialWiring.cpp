@@ -15,6 +15,7 @@
 #include "game/managers/PlayerManager.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/achievements/AchievementsPopup.h"
+#include "game/ui/singleplayergameover/GameOverLinks.h"
 #include "game/ui/unlocked/UnlockedPopUp.h"
 #include "game/utils/Log.h"
 
@@ -36,7 +37,7 @@ std::unique_ptr<SocialInterface> SocialWiring::makeSocialInterface(const kf::Ser
     return std::make_unique<SocialInterface>(std::make_unique<kf::OAuth2SocialProvider>(settings), settings);
 }
 
-void SocialWiring::install(const std::shared_ptr<kf::BackendService>& backend) {
+void SocialWiring::install(const std::shared_ptr<kf::BackendService>& backend, const kf::ServiceSettings& services) {
     // The saved player entity is the profile's stored form, read when a save goes out.
     if (backend)
         backend->setEntitySource(UserProfile::ENTITY_ID, [] {
@@ -64,6 +65,10 @@ void SocialWiring::install(const std::shared_ptr<kf::BackendService>& backend) {
         if (auto* unlocked = qobject_cast<UnlockedPopUp*>(popup))
             unlocked->show(int(achID));
     };
+    // Other players' pictures (leaderboard rows, player activity): square, by social id.
+    const QString pictureHost = services.social().pictureHost;
+    GameOverLinks::profilePictureAddress =
+        pictureHost.isEmpty() ? QString() : pictureHost + QStringLiteral("/{id}/picture?type=square");
     ServiceHooks::postScore = [] {
         if (Root* root = Root::root())
             if (PlayerManager* players = root->playerManager())

@@ -23,7 +23,8 @@ inline bool write(const QJsonObject& sections) {
 // The game backend and the social network switched off, as on a device without either: nothing
 // reaches a server on the shipped loopback port.
 inline QJsonObject offline() {
-    return QJsonObject{{"backend", QJsonObject{{"url", ""}}}, {"social", QJsonObject{{"applicationId", ""}}}};
+    return QJsonObject{{"backend", QJsonObject{{"url", ""}}},
+                       {"social", QJsonObject{{"applicationId", ""}, {"pictureHost", ""}}}};
 }
 
 // Both at the kestrel-server whose HTTP port is `httpPort`.

@@ -15,6 +15,7 @@
 #include "engine/display/TouchEvent.h"
 #include "engine/runtime/LinkOpener.h"
 #include "engine/runtime/LocalStore.h"
+#include "engine/runtime/RemoteLoader.h"
 #include "engine/services/HttpBackendService.h"
 #include "engine/ui/TextInput.h"
 #include "game/core/Root.h"
@@ -28,6 +29,7 @@
 #include "game/managers/PopUpManager.h"
 #include "game/ui/login/LoginScreen.h"
 #include "game/ui/notifications/BubbleNotifications.h"
+#include "game/ui/singleplayergameover/GameOverLinks.h"
 #include "game/utils/Utils.h"
 #include "server/auth/AccessTokens.h"
 #include "server/auth/Passwords.h"
@@ -153,6 +155,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(GameData::fbFriends.has_value(), 5000);
         QCOMPARE(GameData::fbFriends->size(), 1);
         QCOMPARE(GameData::fbFriends->first().toMap().value("id").toString(), BOB);
+        // other players' pictures (leaderboard rows, player activity) come from the same host
+        const QString square = kf::RemoteLoader::fillId(GameOverLinks::profilePictureAddress, ALICE);
+        QCOMPARE(square, QStringLiteral("http://127.0.0.1:%1/%2/picture?type=square")
+                             .arg(m_fx.services->httpPort())
+                             .arg(ALICE));
+        QCOMPARE(m_web.get(QUrl(square)).status, 200);
         // the screen goes, the chain runs to the lobby; the server has no profile yet, so the
         // device's is saved there, and with the backend once its login has gone through
         QVERIFY(inTheLobby());
