@@ -17,7 +17,8 @@ constexpr double kTextLeft = 84;
 constexpr double kTitleBarWidth = 250;
 constexpr double kTitleBarHeight = 30;
 constexpr double kDescWidth = 330;
-constexpr double kProgressWidth = 84;
+// The progress sits between the background's second column line (x 470) and the stars.
+constexpr double kProgressLeft = 474;
 constexpr double kStarSlot = 44;
 constexpr double kRightInset = 14;
 
@@ -65,8 +66,8 @@ AchievementBox::AchievementBox(QObject* parent) : kf::Sprite(parent) {
     addChild(m_desc);
 
     const double starsLeft = w - kRightInset - 3 * kStarSlot - 2 * PAD;
-    m_progress = text(kProgressWidth, h, QStringLiteral("-/-"), 18, Qt::AlignHCenter);
-    m_progress->setPosition(starsLeft - kProgressWidth, 0);
+    m_progress = text(starsLeft - kProgressLeft, h, QStringLiteral("-/-"), 18, Qt::AlignHCenter);
+    m_progress->setPosition(kProgressLeft, 0);
     addChild(m_progress);
 
     for (int i = 0; i < 3; ++i) {

@@ -27,7 +27,8 @@ Star::Star(QObject* parent) : kf::Sprite(parent) {
     m_label->setHAlign(Qt::AlignHCenter);
     m_label->setAutoScale(true);
     m_label->setTouchable(false);
-    m_label->setPosition((w - m_label->size().width()) / 2, m_star->height() - 4);
+    // just under the star's points, over its shadow: clear of the corner marks of a row's background
+    m_label->setPosition((w - m_label->size().width()) / 2, m_star->height() - 8);
     addChild(m_label);
 }
 

@@ -98,12 +98,12 @@ UnlockedPopUp::UnlockedPopUp(QObject* parent) : kf::Sprite(parent) {
     addChild(m_message);
 
     m_notNow = plateButton(NOT_NOW_BTN, QStringLiteral("NOT NOW !!"));
-    m_notNow->setPosition(-130, panelH / 2 - 70);
+    m_notNow->setPosition(-130, panelH / 2 - 92);
     m_notNow->addEventListener(
         kf::Button::TRIGGERED, [this](kf::Event&) { hide(); }, this);
     addChild(m_notNow);
     m_share = plateButton(SHARE_BTN, QStringLiteral("SHARE"));
-    m_share->setPosition(130, panelH / 2 - 70);
+    m_share->setPosition(130, panelH / 2 - 92);
     m_share->addEventListener(
         kf::Button::TRIGGERED,
         [this](kf::Event&) {
