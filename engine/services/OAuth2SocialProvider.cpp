@@ -34,10 +34,10 @@ QByteArray makeVerifier() {
     return raw.toBase64(kB64);
 }
 
+// The body of the page the browser shows back at the game (the reply handler puts it in its own
+// page, titled with the application's name).
 const char* const kBackPage =
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Kestrel Field</title></head>"
-    "<body style=\"font-family: sans-serif; background: #f5ecd7; color: #2437aa\">"
-    "<h1>You are signed in.</h1><p>You can close this page and go back to the game.</p></body></html>";
+    "<h1>You are signed in.</h1><p>You can close this page and go back to the game.</p>";
 
 } // namespace
 

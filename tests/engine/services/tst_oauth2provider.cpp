@@ -145,6 +145,7 @@ private slots:
         const WebClient::Reply back = m_web.signIn(page, ALICE, QStringLiteral("alice pw"));
         QCOMPARE(back.status, 200);
         QVERIFY(back.body.contains("signed in"));
+        QCOMPARE(back.body.count("<html"), 1); // one page, not a page inside a page
         QVERIFY(in.wait(5000));
         QVERIFY(p->isAuthenticated());
         QVERIFY(!p->isLoginInProgress());
