@@ -3,6 +3,7 @@
 #include "protocol/BackendApi.h"
 #include "server/ServerLog.h"
 #include "server/ServerSettings.h"
+#include "server/auth/AccessTokens.h"
 #include "server/db/BackendStore.h"
 #include "server/http/HttpFront.h"
 #include "server/http/IdentityProvider.h"
@@ -17,16 +18,6 @@ using Api = kf::proto::BackendApi;
 using Status = QHttpServerResponder::StatusCode;
 
 namespace {
-
-// Compares without stopping at the first difference, so that the time taken tells nothing.
-bool sameKey(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
 
 bool isEventName(const QString& name) {
     if (name.isEmpty() || name.size() > Api::MaxNameLength)
@@ -94,7 +85,7 @@ std::optional<QHttpServerResponse> BackendRoutes::refuseGame(const QHttpServerRe
     if (m_gameKey.isEmpty())
         return QHttpServerResponse("text/plain", QByteArray("not found\n"), Status::NotFound);
     const bool known = QString::fromUtf8(request.value(Api::GameIdHeader)) == m_gameId &&
-                       sameKey(request.value(Api::GameKeyHeader), m_gameKey);
+                       AccessTokens::sameBytes(request.value(Api::GameKeyHeader), m_gameKey);
     if (known)
         return std::nullopt;
     qCInfo(lcServer) << "[BackendRoutes] refused a request: unknown game or key";
