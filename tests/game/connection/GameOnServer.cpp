@@ -20,6 +20,7 @@
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "server/ServerLog.h"
+#include "tests/game/LocalServices.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -61,6 +62,7 @@ bool OtherPlayer::waitFor(const QString& type, int n, int timeoutMs) const {
 
 bool GameOnServer::initOnce() {
     kf::LocalStore::setFolder(m_data.path());
+    localservices::write(localservices::offline());
     kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
     kf::NetworkInfo::setForcedAnswer(true);
     SoundsManager::setSoundManager(new kf::SoundManager(nullptr, kf::SoundManager::Output::Null));
