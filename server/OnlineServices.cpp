@@ -5,9 +5,13 @@
 #include "server/auth/AccessTokens.h"
 #include "server/auth/SigningSecret.h"
 #include "server/db/AccountStore.h"
+#include "server/db/AppRequestStore.h"
+#include "server/db/BackendStore.h"
 #include "server/db/Database.h"
 #include "server/db/DatabaseCommands.h"
 #include "server/db/GameStore.h"
+#include "server/http/AppRequestRoutes.h"
+#include "server/http/BackendRoutes.h"
 #include "server/http/HttpFront.h"
 #include "server/http/IdentityProvider.h"
 
@@ -31,6 +35,8 @@ OnlineServices::OnlineServices(const ServerSettings& settings, std::function<qin
     m_db = std::make_unique<Database>(QStringLiteral("kestrel-%1").arg(++s_connections));
     m_store = std::make_unique<GameStore>(*m_db);
     m_accounts = std::make_unique<AccountStore>(*m_db);
+    m_backend = std::make_unique<BackendStore>(*m_db);
+    m_appRequests = std::make_unique<AppRequestStore>(*m_db);
     m_http = new HttpFront(this);
 }
 
@@ -69,6 +75,9 @@ bool OnlineServices::open(QString* error) {
     m_tokens =
         std::make_unique<AccessTokens>(*secret, m_settings.oauthClientId, m_settings.tokenLifetimeSeconds);
     m_identity = std::make_unique<IdentityProvider>(*m_accounts, *m_tokens, m_settings, m_clock);
+    m_backendRoutes = std::make_unique<BackendRoutes>(*m_backend, *m_identity, m_settings, m_clock);
+    m_appRequestRoutes =
+        std::make_unique<AppRequestRoutes>(*m_accounts, *m_appRequests, *m_identity, m_clock);
     return true;
 }
 
@@ -81,6 +90,8 @@ void OnlineServices::attach(Zone& zone) {
 
 bool OnlineServices::listenHttp(QString* error) {
     m_identity->registerRoutes(m_http->server());
+    m_appRequestRoutes->registerRoutes(m_http->server());
+    m_backendRoutes->registerRoutes(m_http->server());
     return m_http->listen(m_settings.httpAddress, m_settings.httpPort, error);
 }
 

@@ -9,6 +9,10 @@
 
 class AccessTokens;
 class AccountStore;
+class AppRequestRoutes;
+class AppRequestStore;
+class BackendRoutes;
+class BackendStore;
 class Database;
 class DatabaseCommands;
 class GameStore;
@@ -34,7 +38,8 @@ public:
     // The zone's "dbq" requests go to the database commands from now on, and the zone says who
     // each user is in "uo".
     void attach(Zone& zone);
-    // Starts the HTTP port with the identity provider's routes.
+    // Starts the HTTP port with the identity provider's routes, its app requests and the
+    // game-backend API.
     bool listenHttp(QString* error);
     quint16 httpPort() const;
 
@@ -47,6 +52,9 @@ public:
     const AccessTokens& tokens() const { return *m_tokens; }
     HttpFront& http() { return *m_http; }
     IdentityProvider& identity() { return *m_identity; }
+    // The game-backend service's data and the identity provider's app requests.
+    BackendStore& backend() { return *m_backend; }
+    AppRequestStore& appRequests() { return *m_appRequests; }
     DatabaseCommands* commands() { return m_commands.get(); }
     qint64 now() const { return m_clock(); }
 
@@ -58,6 +66,10 @@ private:
     std::unique_ptr<AccountStore> m_accounts;
     std::unique_ptr<AccessTokens> m_tokens;
     std::unique_ptr<IdentityProvider> m_identity;
+    std::unique_ptr<BackendStore> m_backend;
+    std::unique_ptr<AppRequestStore> m_appRequests;
+    std::unique_ptr<BackendRoutes> m_backendRoutes;
+    std::unique_ptr<AppRequestRoutes> m_appRequestRoutes;
     std::unique_ptr<DatabaseCommands> m_commands;
     HttpFront* m_http = nullptr;
     Zone* m_zone = nullptr; // made before these services and outliving them

@@ -70,6 +70,14 @@ bool setField(ServerSettings& s, const QString& name, const QString& value) {
         s.oauthClientId = value.trimmed();
         return !s.oauthClientId.isEmpty();
     }
+    if (name == "backendGameId") {
+        s.backendGameId = value.trimmed();
+        return !s.backendGameId.isEmpty();
+    }
+    if (name == "backendGameKey") {
+        s.backendGameKey = value.trimmed();
+        return true;
+    }
     if (name == "oauthRedirectUris") {
         QStringList uris;
         for (const QString& u : value.split(u',', Qt::SkipEmptyParts))
@@ -153,7 +161,8 @@ bool ServerSettings::loadData(const QByteArray& data, const QString& path, QStri
         const QString value = xml.readElementText();
         if (!setField(*this, name, value)) {
             // secrets (and URLs that may hold a password) are never echoed
-            const bool secret = name == QLatin1String("tokenSecret") || name == QLatin1String("database");
+            const bool secret = name == QLatin1String("tokenSecret") || name == QLatin1String("database") ||
+                                name == QLatin1String("backendGameKey");
             *error = secret ? QStringLiteral("%1: bad setting %2").arg(path, name)
                             : QStringLiteral("%1: bad setting %2 \"%3\"").arg(path, name, value);
             return false;

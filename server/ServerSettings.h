@@ -42,6 +42,10 @@ struct ServerSettings {
     QString oauthClientId = QStringLiteral("kestrel-field");
     // Registered redirect URIs; a loopback one (127.0.0.1, localhost, [::1]) matches any port.
     QStringList oauthRedirectUris = {QStringLiteral("http://127.0.0.1/"), QStringLiteral("http://localhost/")};
+    // The game-backend API (HTTP port, /backend/...): the game that may call it, known by its id and
+    // key (the game's settings hold the same pair). An empty key turns the backend API off.
+    QString backendGameId = QStringLiteral("kestrel-field");
+    QString backendGameKey = QStringLiteral("kestrel-field-local-game-key");
     // What one session may send and hold, so that one client cannot take memory, time or other
     // players' connections from the server (docs/server.md explains each).
     int maxRequestBytes = 64 * 1024;        // payload of one request frame over TCP

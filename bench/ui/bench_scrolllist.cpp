@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     const kf::Texture pic = picture(66, 66, QColor(0x8E, 0x9C, 0xA8));
     const kf::Texture btn = picture(170, 50, QColor(0x7D, 0x8A, 0x3A));
 
-    auto run = [&](const char* label, kf::Stage& stage, const std::function<void(double)>& scrollTo, double distance,
-                   const std::function<int()>& made) {
+    auto run = [&](const char* label, kf::Stage& stage, const std::function<void(double)>& scrollTo,
+                   double distance, const std::function<int()>& made) {
         const int frames = 240;
         stage.renderToImage(); // warm-up
         QElapsedTimer timer;
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
             stage.renderToImage();
         }
         const double ms = double(timer.nsecsElapsed()) / 1e6 / frames;
-        std::printf("scroll list: %s, %d rows, %.2f ms/frame (%.2f ms of it scrolling), %d rows made\n", label, count,
-                    ms, double(scrollNs) / 1e6 / frames, made());
+        std::printf("scroll list: %s, %d rows, %.2f ms/frame (%.2f ms of it scrolling), %d rows made\n",
+                    label, count, ms, double(scrollNs) / 1e6 / frames, made());
     };
 
     {
@@ -90,9 +90,11 @@ int main(int argc, char** argv) {
         QElapsedTimer fill;
         fill.start();
         list->setItems(items);
-        std::printf("scroll list: filled with %d items in %.2f ms\n", count, double(fill.nsecsElapsed()) / 1e6);
+        std::printf("scroll list: filled with %d items in %.2f ms\n", count,
+                    double(fill.nsecsElapsed()) / 1e6);
         stage.addChild(list);
-        run("ScrollList", stage, [list](double y) { list->setVerticalScrollPosition(y); },
+        run(
+            "ScrollList", stage, [list](double y) { list->setVerticalScrollPosition(y); },
             list->maxVerticalScrollPosition(), [list] { return list->rendererCount(); });
     }
     {
@@ -108,7 +110,8 @@ int main(int argc, char** argv) {
             content->addChild(row);
         }
         stage.addChild(view);
-        run("every row in one clipped container", stage, [content](double y) { content->setY(-y); },
+        run(
+            "every row in one clipped container", stage, [content](double y) { content->setY(-y); },
             count * 96.0 - 458, [count] { return count; });
     }
     return 0;

@@ -41,7 +41,35 @@ ServiceSettings ServiceSettings::load(const QString& shippedFile) {
         trace(QStringLiteral("no shipped settings at %1").arg(shippedFile));
     if (const auto local = readFile(localFile()))
         settings.overlay(*local);
+    if (qEnvironmentVariableIsSet(LocalPortVariable)) {
+        const QString value = qEnvironmentVariable(LocalPortVariable);
+        bool ok = false;
+        const uint port = value.toUInt(&ok);
+        if (ok && port >= 1 && port <= 65535 && value.size() <= 5) {
+            settings.moveLocalServer(quint16(port));
+            trace(QStringLiteral("the local server's HTTP port is %1").arg(port));
+        } else {
+            trace(QStringLiteral("%1 is not a port; ignored").arg(QString::fromLatin1(LocalPortVariable)));
+        }
+    }
     return settings;
+}
+
+void ServiceSettings::moveLocalServer(quint16 port) {
+    const QString from = QString::fromLatin1(ShippedLocalServer);
+    const QString to = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    for (auto s = m_root.begin(); s != m_root.end(); ++s) {
+        QJsonObject values = s.value().toObject();
+        for (auto v = values.begin(); v != values.end(); ++v) {
+            const QString value = v.value().toString();
+            if (!value.startsWith(from))
+                continue;
+            const QString rest = value.mid(from.size());
+            if (rest.isEmpty() || rest.front() == u'/' || rest.front() == u'?' || rest.front() == u'#')
+                v.value() = to + rest;
+        }
+        s.value() = values;
+    }
 }
 
 void ServiceSettings::overlay(const QJsonObject& root) {
@@ -75,11 +103,30 @@ AnalyticsSettings ServiceSettings::analytics() const {
 
 BackendSettings ServiceSettings::backend() const {
     const QString s = QStringLiteral("backend");
-    return {text(s, QStringLiteral("gameId")), text(s, QStringLiteral("gameKey"))};
+    return {text(s, QStringLiteral("gameId")), text(s, QStringLiteral("gameKey")),
+            text(s, QStringLiteral("url"))};
 }
 
 AdSettings ServiceSettings::ads() const {
     return {text(QStringLiteral("ads"), QStringLiteral("appKey"))};
+}
+
+SocialSettings ServiceSettings::social() const {
+    auto t = [this](const char* name) { return text(QStringLiteral("social"), QString::fromLatin1(name)); };
+    SocialSettings s;
+    s.applicationId = t("applicationId");
+    s.authorizeUrl = t("authorizeUrl");
+    s.tokenUrl = t("tokenUrl");
+    s.profileUrl = t("profileUrl");
+    s.friendsUrl = t("friendsUrl");
+    s.appRequestsUrl = t("appRequestsUrl");
+    s.pictureHost = t("pictureHost");
+    s.shareDialogUrl = t("shareDialogUrl");
+    s.tweetUrl = t("tweetUrl");
+    s.genericShareUrl = t("genericShareUrl");
+    s.webHost = t("webHost");
+    s.shortLink = t("shortLink");
+    return s;
 }
 
 } // namespace kf

@@ -18,6 +18,34 @@ struct AnalyticsSettings {
 struct BackendSettings {
     QString gameId;
     QString gameKey; // a secret: never logged
+    QString url;     // the service's base URL, e.g. "http://127.0.0.1:8080/backend"
+    // A base URL, a game id and a key: the game talks to the service; otherwise it runs without.
+    bool isConfigured() const { return !url.isEmpty() && !gameId.isEmpty() && !gameKey.isEmpty(); }
+};
+
+// The social network: an OAuth 2.0 provider (authorization code with PKCE, a loopback redirect)
+// with its profile, friends, app-request and picture addresses, and the web share links.
+struct SocialSettings {
+    QString applicationId;  // the game's client id at the provider
+    QString authorizeUrl;   // the login page
+    QString tokenUrl;       // code for access token
+    QString profileUrl;     // the player's own profile, {"id", "name"}
+    QString friendsUrl;     // {"data": [{"id", "name"}, ...]}
+    QString appRequestsUrl; // POST {"to", "title", "message"}
+    QString pictureHost;    // scheme and host of the public profile pictures ("/<id>/picture")
+    // Share links: templates whose {title}, {caption}, {message}, {text}, {link} and {picture}
+    // are replaced by the percent-encoded values. Empty: that kind of share is not available.
+    QString shareDialogUrl;
+    QString tweetUrl;
+    QString genericShareUrl;
+    QString webHost;   // the maker's web host (the game's logo)
+    QString shortLink; // the game's short web link
+    // A client id with its login, token and profile addresses: the provider is there; otherwise
+    // the social network is not supported.
+    bool isConfigured() const {
+        return !applicationId.isEmpty() && !authorizeUrl.isEmpty() && !tokenUrl.isEmpty() &&
+               !profileUrl.isEmpty();
+    }
 };
 
 // The ad-mediation service.
@@ -36,17 +64,27 @@ struct AdSettings {
 class ServiceSettings {
 public:
     static constexpr const char* FileName = "services.json";
+    // The local kestrel-server's HTTP address, as the shipped settings name it.
+    static constexpr const char* ShippedLocalServer = "http://127.0.0.1:8080";
+    // The environment variable that moves that server to another port (`./kf run` sets it when
+    // the local server had to take another one).
+    static constexpr const char* LocalPortVariable = "KF_SERVER_HTTP_PORT";
 
     ServiceSettings() = default;
     explicit ServiceSettings(const QJsonObject& root) { overlay(root); }
 
-    // The shipped file at `shippedFile`, then the local settings.
+    // The shipped file at `shippedFile`, then the local settings; then, when LocalPortVariable
+    // holds a port (1-65535; anything else is ignored with a trace line), moveLocalServer to it.
     static ServiceSettings load(const QString& shippedFile);
     // Where the local settings are read from.
     static QString localFile();
 
     // Lays `root` over the current values, section by section and name by name.
     void overlay(const QJsonObject& root);
+
+    // Every value that addresses ShippedLocalServer (the address alone, or followed by "/", "?"
+    // or "#") addresses the same place on `port` instead.
+    void moveLocalServer(quint16 port);
 
     // One value; empty when absent.
     QString text(const QString& section, const QString& name) const;
@@ -55,6 +93,7 @@ public:
     AnalyticsSettings analytics() const;
     BackendSettings backend() const;
     AdSettings ads() const;
+    SocialSettings social() const;
 
 private:
     // The file's JSON object; none when it is missing or is no JSON object (traced).

@@ -111,7 +111,8 @@ DisplayObject* ScrollList::makeRenderer(int index) {
 }
 
 int ScrollList::rendererCount() const {
-    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.renderer != nullptr; }));
+    return int(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.renderer != nullptr; }));
 }
 
 void ScrollList::setGap(double gap) {

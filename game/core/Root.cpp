@@ -7,7 +7,6 @@
 #include "engine/net/ServerClient.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/NetworkInfo.h"
-#include "engine/services/NullBackendService.h"
 #include "engine/services/ServiceSettings.h"
 #include "engine/services/UnavailableAdService.h"
 #include "game/core/CommunityWiring.h"
@@ -16,6 +15,7 @@
 #include "game/core/ServiceHooks.h"
 #include "game/core/SinglePlayerWiring.h"
 #include "game/core/SocialInterface.h"
+#include "game/core/SocialWiring.h"
 #include "game/data/DataFiles.h"
 #include "game/data/GameData.h"
 #include "game/data/UIStates.h"
@@ -159,8 +159,8 @@ void Root::start(kf::AssetManager* assets) {
     // 3. the doors to the outside services, with their settings; then the backend statistics
     const kf::ServiceSettings services = kf::ServiceSettings::load(
         QDir(kf::AssetManager::assetsRoot()).filePath(QString::fromLatin1(kf::ServiceSettings::FileName)));
-    m_backendService = std::make_shared<kf::NullBackendService>();
-    m_playerManager = std::make_unique<PlayerManager>();
+    m_backendService = SocialWiring::makeBackend(services);
+    m_playerManager = std::make_unique<PlayerManager>(m_backendService);
 
     // 4. the music starts with the next frame, when the stored setting has been read
     SoundsManager::initSounds(store);
@@ -178,7 +178,7 @@ void Root::start(kf::AssetManager* assets) {
     m_analyticsManager->init();
 
     // 7. the social interface, not started yet
-    m_socialInterface = std::make_unique<SocialInterface>();
+    m_socialInterface = SocialWiring::makeSocialInterface(services);
 
     // 8. the multiplayer client
     if (!s_sfx)
@@ -195,6 +195,7 @@ void Root::start(kf::AssetManager* assets) {
     ServiceHooks::setAchievementsFromData = [] { AchievementsManager::setAchievementsFromData(); };
     ServiceHooks::trackAchievements = [](int type, double num) { AchievementsManager::trackAchievements(type, num); };
     OnlineWiring::install();
+    SocialWiring::install(m_backendService, services);
     readDataFiles();
 
     // 15. ads, for this installation's own id (not the social id); no ad network on a desktop

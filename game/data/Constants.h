@@ -23,6 +23,13 @@ public:
         return storeHost + MORE_GAMES_PATH + u'?' + MORE_GAMES_QUERY_KEY + u'=' + MORE_GAMES_QUERY_VALUE;
     }
     static QString MORE_GAMES_URL_APP_STORE() { return MORE_GAMES_URL_PLAY_STORE(); }
+    // The social network's public profile pictures, by social id (ASCII digits only): the host is
+    // a setting (empty: no picture is fetched), the path "/" + id + "/picture", the query
+    // "type=square". The template holds "{id}" for the id.
+    static inline QString socialPictureHost;
+    static QString PROFILE_PICTURE_URL_TEMPLATE() {
+        return socialPictureHost.isEmpty() ? QString() : socialPictureHost + QStringLiteral("/{id}/picture?type=square");
+    }
     // The game's own page on the store's web host.
     static inline const QString STORE_DETAILS_PATH = QStringLiteral("/store/apps/details");
     static QString STORE_PAGE_URL() { return storeHost + STORE_DETAILS_PATH + QStringLiteral("?id=") + PLAY_APP_ID; }

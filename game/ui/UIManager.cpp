@@ -17,6 +17,7 @@
 #include "game/ui/tutorial/TutorialPopUp.h"
 #include "game/ui/uistates/garage/GarageSection.h"
 #include "game/ui/uistates/gameplay/GamePlayState.h"
+#include "game/ui/uistates/lobby/LobbySection.h"
 #include "game/ui/uistates/menu/MenuSection.h"
 #include "game/ui/uistates/menu/PlaceholderState.h"
 #include "game/ui/uistates/singleplayer/SinglePlayerSection.h"
@@ -66,7 +67,7 @@ void UIManager::initUIStateMachine() {
     add(UIStates::SINGLEPLAYER_SECTION_STATE, new SinglePlayerSection, {UIStates::MENU_SECTION_STATE});
     add(UIStates::GARAGE_SECTION_STATE, new GarageSection(this),
         {UIStates::MENU_SECTION_STATE, UIStates::LOBBY_SECTION_STATE});
-    add(UIStates::LOBBY_SECTION_STATE, new PlaceholderState(UIStates::LOBBY_SECTION_STATE),
+    add(UIStates::LOBBY_SECTION_STATE, new LobbySection(this),
         {UIStates::MENU_SECTION_STATE, UIStates::GARAGE_SECTION_STATE, UIStates::GAME_STATE});
     add(UIStates::GAME_STATE, new GamePlayState, {UIStates::LOBBY_SECTION_STATE});
 }

@@ -29,15 +29,6 @@ bool unb64(const QByteArray& text, QByteArray* out) {
     return true;
 }
 
-bool sameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
 AccessTokens::Check refused(const char* reason) {
     AccessTokens::Check c;
     c.reason = QString::fromLatin1(reason);
@@ -45,6 +36,15 @@ AccessTokens::Check refused(const char* reason) {
 }
 
 } // namespace
+
+bool AccessTokens::sameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
 
 AccessTokens::AccessTokens(QByteArray secret, QString audience, int lifetimeSeconds)
     : m_secret(std::move(secret)), m_audience(std::move(audience)), m_lifetime(lifetimeSeconds) {}

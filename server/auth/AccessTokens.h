@@ -26,6 +26,10 @@ public:
     };
     Check verify(const QString& token, qint64 nowMs) const;
 
+    // Whether two secrets are equal, compared without stopping at the first difference, so that
+    // the time taken tells nothing about where they differ.
+    static bool sameBytes(const QByteArray& a, const QByteArray& b);
+
 private:
     QByteArray sign(const QByteArray& signingInput) const;
 

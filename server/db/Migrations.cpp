@@ -1,5 +1,7 @@
 #include "server/db/Migrations.h"
 
+#include "server/db/BackendMigrations.h"
+
 namespace {
 
 // Version 1: accounts of the identity provider with friends, pictures and authorization codes;
@@ -80,11 +82,10 @@ const char* const kVersion1[] = {
     " created_at BIGINT NOT NULL)",
 };
 
-QStringList forKind(const char* const* begin, const char* const* end, Database::Kind kind) {
+QStringList forKind(const QStringList& statements, Database::Kind kind) {
     const bool pg = kind == Database::Kind::Postgres;
     QStringList out;
-    for (auto it = begin; it != end; ++it) {
-        QString sql = QString::fromLatin1(*it);
+    for (QString sql : statements) {
         sql.replace(QLatin1String("{blob}"), pg ? QLatin1String("BYTEA") : QLatin1String("BLOB"));
         sql.replace(QLatin1String("{id}"),
                     pg ? QLatin1String("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY")
@@ -98,6 +99,7 @@ QStringList forKind(const char* const* begin, const char* const* end, Database::
 
 QVector<Migration> schemaMigrations(Database::Kind kind) {
     return {
-        {1, forKind(std::begin(kVersion1), std::end(kVersion1), kind)},
+        {1, forKind(QStringList(std::begin(kVersion1), std::end(kVersion1)), kind)},
+        {2, forKind(backendSchemaStep(), kind)},
     };
 }

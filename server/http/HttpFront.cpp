@@ -42,3 +42,9 @@ QHttpServerResponse HttpFront::jsonError(const char* code, int status) {
     r.addHeader("Cache-Control", "no-store");
     return r;
 }
+
+QHttpServerResponse HttpFront::invalidToken() {
+    QHttpServerResponse r = jsonError("invalid_token", 401);
+    r.addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+    return r;
+}

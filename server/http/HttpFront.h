@@ -28,6 +28,8 @@ public:
     static QString bearerToken(const QHttpServerRequest& request);
     // A JSON error answer {"error": code} as RFC 6749 gives them, never cached.
     static QHttpServerResponse jsonError(const char* code, int status);
+    // 401 "invalid_token" with its WWW-Authenticate header (RFC 6750): a bearer token missing or refused.
+    static QHttpServerResponse invalidToken();
 
 private:
     QHttpServer* m_server;

@@ -29,6 +29,7 @@
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/ui/popup/PopUp.h"
 #include "game/ui/uistates/menu/MenuSection.h"
+#include "tests/game/LocalServices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,6 +96,7 @@ public:
     void start(QObject* owner,
                const QStringList& standInIds = {PopUps::RATE_APP_POPUP, PopUps::FEEDBACK_POPUP}) {
         kf::LocalStore::setFolder(data.path());
+        localservices::write(localservices::offline());
         kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
         kf::Application::setClock([this] { return ms; });
         kf::NetworkInfo::setForcedAnswer(true);

@@ -186,6 +186,12 @@ void LoginScreen::show() {
     SocialInterface* social = m_socialInterface;
     if (social && social->checkFBLoginStatus()) {
         social->checkPermissions();
+        // A login kept from the last run may have been taken over before the screen came: its
+        // "fbLoggedIn" has been raised already.
+        if (GameData::fbIsLoggedIn) {
+            CustomSFXEvent loggedIn(CustomSFXEvent::FB_LOGGED_IN);
+            onLoggedIn(loggedIn);
+        }
         return;
     }
     setButtonsEnabled(true);

@@ -55,8 +55,8 @@ GameProcess::~GameProcess() {
     }
 }
 
-bool GameProcess::start(const QString& configPath, const QString& displayName) {
-    return launch(QStringLiteral(KF_BINARY_DIR "/tests/e2e/connection/kf-connection-driver"),
+bool GameProcess::start(const QString& configPath, const QString& displayName, const QString& program) {
+    return launch(program.isEmpty() ? QStringLiteral(KF_BINARY_DIR "/tests/e2e/connection/kf-connection-driver") : program,
                   {QStringLiteral("--config"), configPath, QStringLiteral("--name"), displayName});
 }
 

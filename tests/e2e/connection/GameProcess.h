@@ -30,7 +30,8 @@ private:
 class GameProcess {
 public:
     ~GameProcess();
-    bool start(const QString& configPath, const QString& displayName);
+    // Starts the game process (the connection driver unless another program is given).
+    bool start(const QString& configPath, const QString& displayName, const QString& program = {});
     // Starts another driver program of this folder with these arguments; true once it says
     // "ready" (within readyMs).
     bool launch(const QString& program, const QStringList& args, int readyMs = 20000);

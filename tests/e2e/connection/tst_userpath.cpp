@@ -152,6 +152,9 @@ private slots:
         QCOMPARE(s.value("lp"), QStringLiteral("LPG"));
         // no second gate on the way, and nothing went wrong
         QVERIFY(game.matching(QStringLiteral("^place secondGate|^bubble")).isEmpty());
+        // The lobby's store loads and its five controls come in.
+        QTRY_COMPARE_WITH_TIMEOUT(game.status().value("lobby"), QStringLiteral("5"), 10000);
+        QTest::qWait(1000); // the game options and the welcome line settle
         game.send("shot " + m_shots + QStringLiteral("/lobby_spot_by_first_gate.png"));
         QVERIFY(!game.waitFor(QStringLiteral("^shot ")).isEmpty());
     }

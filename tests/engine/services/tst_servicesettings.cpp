@@ -32,7 +32,7 @@ private slots:
         QFile::remove(shippedPath());
     }
 
-    void theShippedFileKeepsEveryServiceOff() {
+    void theShippedFileKeepsOutsideServicesOff() {
         const kf::ServiceSettings s = kf::ServiceSettings::load(QStringLiteral(KF_SOURCE_DIR "/assets/services.json"));
         QVERIFY(s.analytics().propertyId.isEmpty());
         QVERIFY(s.analytics().apiSecret.isEmpty());
@@ -41,9 +41,14 @@ private slots:
         QVERIFY(kf::MeasurementProtocolClient::unusableReason(
                     {QStringLiteral("KF-12345678-01"), s.analytics().collectorHost, QStringLiteral("x")})
                     .isEmpty());
-        QVERIFY(s.backend().gameId.isEmpty());
-        QVERIFY(s.backend().gameKey.isEmpty());
         QVERIFY(s.ads().appKey.isEmpty());
+        // The game backend and the social network are those of the local kestrel-server.
+        QVERIFY(s.backend().isConfigured());
+        QVERIFY(s.backend().url.startsWith(QStringLiteral("http://127.0.0.1:")));
+        QVERIFY(s.social().isConfigured());
+        for (const QString& url : {s.social().authorizeUrl, s.social().tokenUrl, s.social().profileUrl,
+                                   s.social().friendsUrl, s.social().appRequestsUrl, s.social().pictureHost})
+            QVERIFY2(url.startsWith(QStringLiteral("http://127.0.0.1:8080")), qPrintable(url));
     }
 
     void localValuesReplaceShippedOnes() {
@@ -81,6 +86,44 @@ private slots:
         QCOMPARE(lines.size(), 3);
         for (const QString& line : lines)
             QVERIFY2(!line.contains("123456789") && !line.contains("0a1b2c3d"), qPrintable(line));
+    }
+
+    // `./kf run` hands the game the local server's HTTP port when it is not the shipped one: every
+    // address of that server follows it, every other address stays.
+    void theLocalServerCanMoveToAnotherPort_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("expected"); // where "http://127.0.0.1:8080/x" goes
+        QTest::newRow("a port") << "8123" << "http://127.0.0.1:8123/x";
+        QTest::newRow("the highest port") << "65535" << "http://127.0.0.1:65535/x";
+        QTest::newRow("zero") << "0" << "http://127.0.0.1:8080/x";
+        QTest::newRow("too high") << "65536" << "http://127.0.0.1:8080/x";
+        QTest::newRow("not a number") << "80a" << "http://127.0.0.1:8080/x";
+        QTest::newRow("a second address") << "8123/evil" << "http://127.0.0.1:8080/x";
+        QTest::newRow("negative") << "-1" << "http://127.0.0.1:8080/x";
+        QTest::newRow("empty") << "" << "http://127.0.0.1:8080/x";
+    }
+    void theLocalServerCanMoveToAnotherPort() {
+        QFETCH(QString, port);
+        QFETCH(QString, expected);
+        write(shippedPath(),
+              json({{"backend", QJsonObject{{"url", "http://127.0.0.1:8080/x"}, {"gameId", "g"}}},
+                    {"social", QJsonObject{{"pictureHost", "http://127.0.0.1:8080"},
+                                           {"profileUrl", "http://127.0.0.1:8080?me"},
+                                           {"tokenUrl", "http://127.0.0.1:80801/token"},
+                                           {"tweetUrl", "https://t.example/intent?u=http://127.0.0.1:8080/"}}}}));
+        qputenv(kf::ServiceSettings::LocalPortVariable, port.toLatin1());
+        MessageCapture capture;
+        const kf::ServiceSettings s = kf::ServiceSettings::load(shippedPath());
+        qunsetenv(kf::ServiceSettings::LocalPortVariable);
+        QCOMPARE(s.backend().url, expected);
+        const bool moved = expected != QStringLiteral("http://127.0.0.1:8080/x");
+        QCOMPARE(s.social().pictureHost, moved ? "http://127.0.0.1:" + port : QStringLiteral("http://127.0.0.1:8080"));
+        QCOMPARE(s.social().profileUrl, (moved ? "http://127.0.0.1:" + port : QStringLiteral("http://127.0.0.1:8080")) + "?me");
+        // Another port of the same host, and the address inside another host's link, stay.
+        QCOMPARE(s.social().tokenUrl, QStringLiteral("http://127.0.0.1:80801/token"));
+        QCOMPARE(s.social().tweetUrl, QStringLiteral("https://t.example/intent?u=http://127.0.0.1:8080/"));
+        QCOMPARE(s.backend().gameId, QStringLiteral("g"));
+        QCOMPARE(capture.lines("[ServiceSettings]").size(), 1);
     }
 
     void missingOrBrokenFilesLeaveEverythingOff() {

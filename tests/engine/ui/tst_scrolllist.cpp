@@ -243,7 +243,8 @@ private slots:
         picker->setBackground(new kf::Quad(500, 400, Qt::yellow));
         picker->setListPosition(10, 14);
         QPointer<kf::Quad> row = new kf::Quad(380, 100, Qt::red);
-        picker->list()->setRendererFactory([&row](const QVariant&, int) -> kf::DisplayObject* { return row; });
+        picker->list()->setRendererFactory(
+            [&row](const QVariant&, int) -> kf::DisplayObject* { return row; });
         picker->list()->addItem(1);
         int opens = 0, closes = 0;
         picker->addEventListener(kf::PickerList::OPEN, [&opens](kf::Event&) { ++opens; });
@@ -312,7 +313,8 @@ private slots:
         tabs.addTab(QStringLiteral("online"), onlineActive, onlineInactive);
         tabs.addTab(QStringLiteral("friends"), friendsActive, friendsInactive);
         QStringList changes;
-        tabs.addEventListener(kf::TabGroup::CHANGE, [&changes](kf::Event& e) { changes << e.data().toString(); });
+        tabs.addEventListener(kf::TabGroup::CHANGE,
+                              [&changes](kf::Event& e) { changes << e.data().toString(); });
         QCOMPARE(tabs.selectedTab(), QStringLiteral("online"));
         QVERIFY(onlineActive->visible() && !onlineInactive->visible());
         QVERIFY(!friendsActive->visible() && friendsInactive->visible());

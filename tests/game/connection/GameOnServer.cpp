@@ -20,6 +20,7 @@
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "server/ServerLog.h"
+#include "tests/game/LocalServices.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -61,6 +62,7 @@ bool OtherPlayer::waitFor(const QString& type, int n, int timeoutMs) const {
 
 bool GameOnServer::initOnce() {
     kf::LocalStore::setFolder(m_data.path());
+    localservices::write(localservices::offline());
     kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
     kf::NetworkInfo::setForcedAnswer(true);
     SoundsManager::setSoundManager(new kf::SoundManager(nullptr, kf::SoundManager::Output::Null));
@@ -71,8 +73,8 @@ bool GameOnServer::initOnce() {
 bool GameOnServer::loadStore() {
     // The start-up drops the data files it has read, so every start gets a fresh store.
     m_store = std::make_unique<kf::AssetManager>();
-    for (const char* folder : {"data", "fonts", "permcontent"})
-        m_store->enqueue(QLatin1String(folder));
+    for (const QString& folder : std::as_const(storeFolders))
+        m_store->enqueue(folder);
     QSignalSpy done(m_store.get(), &kf::AssetManager::completed);
     m_store->loadQueue();
     return !done.isEmpty() || done.wait(20000);
@@ -142,8 +144,23 @@ void GameOnServer::startGame() {
 }
 
 void GameOnServer::record() {
-    if (kf::Sprite* ui = root->gameUI())
-        for (const QString& type : kUiEvents)
+    recordMap();
+    for (const QString& type : kChainEvents)
+        Root::sfx()->addEventListener(type, [this](kf::Event&) {
+            if (NotificationManager* n = root ? root->notificationManager() : nullptr)
+                if (BubbleNotifications* p = n->progressBubble(); p && !p->isLeaving() && !p->isGone())
+                    if (progressTexts.isEmpty() || progressTexts.last() != p->text())
+                        progressTexts << p->text();
+            bubbles();
+        });
+}
+
+void GameOnServer::recordMap() {
+    kf::Sprite* ui = root ? root->gameUI() : nullptr;
+    if (!ui || ui == m_recordedMap)
+        return;
+    m_recordedMap = ui;
+    for (const QString& type : kUiEvents)
             ui->addEventListener(type, [this](kf::Event& e) {
                 QString detail = e.type();
                 if (auto* c = dynamic_cast<CustomSFXEvent*>(&e)) {
@@ -164,14 +181,6 @@ void GameOnServer::record() {
                 uiDetails << detail;
                 bubbles();
             });
-    for (const QString& type : kChainEvents)
-        Root::sfx()->addEventListener(type, [this](kf::Event&) {
-            if (NotificationManager* n = root ? root->notificationManager() : nullptr)
-                if (BubbleNotifications* p = n->progressBubble(); p && !p->isLeaving() && !p->isGone())
-                    if (progressTexts.isEmpty() || progressTexts.last() != p->text())
-                        progressTexts << p->text();
-            bubbles();
-        });
 }
 
 void GameOnServer::stopGame() {
@@ -235,7 +244,12 @@ bool GameOnServer::connect(int timeoutMs) {
 }
 
 bool GameOnServer::waitForUiEvent(const QString& type, int n, int timeoutMs) const {
-    return QTest::qWaitFor([&] { return uiCount(type) >= n; }, timeoutMs);
+    return QTest::qWaitFor(
+        [&] {
+            const_cast<GameOnServer*>(this)->recordMap();
+            return uiCount(type) >= n;
+        },
+        timeoutMs);
 }
 
 OtherPlayer GameOnServer::otherPlayer(bool udp) {

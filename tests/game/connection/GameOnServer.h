@@ -7,6 +7,7 @@
 // are plain clients of the multiplayer client library.
 
 #include "engine/assets/AssetManager.h"
+#include "engine/display/Sprite.h"
 #include "engine/net/NetEvent.h"
 #include "engine/net/ServerClient.h"
 #include "server/GameServer.h"
@@ -66,7 +67,8 @@ public:
     // Starts the login chain and waits until it ends (lobby entered or a failure); true when the
     // lobby was entered.
     bool connect(int timeoutMs = 8000);
-    // Waits until the event has been raised on the menu UI root `n` times in all.
+    // Waits until the event has been raised on the menu UI root `n` times in all (on a map built
+    // again too: its events are recorded from the first wait after the rebuild on).
     bool waitForUiEvent(const QString& type, int n = 1, int timeoutMs = 8000) const;
     int uiCount(const QString& type) const { return int(uiEvents.count(type)); }
     // Events of the menu UI root in order, as "type" or "type:detail" (the challenge result, the
@@ -100,6 +102,8 @@ public:
     QString state() const;
     QString uiState() const;
 
+    // The folders of the shared store, loaded before every start (set before initOnce).
+    QStringList storeFolders = {QStringLiteral("data"), QStringLiteral("fonts"), QStringLiteral("permcontent")};
     qint64 serverClock = 1000;
     std::unique_ptr<GameServer> server;
     kf::Stage* stage = nullptr;
@@ -108,11 +112,13 @@ public:
 private:
     bool loadStore();
     void record();
+    void recordMap();
     QTemporaryDir m_data;
     QTemporaryDir m_config;
     std::unique_ptr<kf::AssetManager> m_store;
     kf::FrameClock* m_clock = nullptr;
     QPointer<kf::RecordingAnalyticsClient> m_analytics;
+    QPointer<kf::Sprite> m_recordedMap;
     QList<QPointer<BubbleNotifications>> m_seen;
     QList<ShownBubble> m_shown;
 };

@@ -24,7 +24,7 @@ private slots:
     }
     void init() {
         m_backend = std::make_shared<kf::RecordingBackendService>();
-        m_manager = std::make_unique<AnalyticsManager>(m_backend, kf::BackendSettings{"GAMEID0123456789", "KEY0123456789abc"});
+        m_manager = std::make_unique<AnalyticsManager>(m_backend, kf::BackendSettings{"GAMEID0123456789", "KEY0123456789abc", {}});
     }
 
     void initStartsTheBackendOnce() {

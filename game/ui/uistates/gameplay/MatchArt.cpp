@@ -26,13 +26,7 @@ kf::Image* MatchArt::centredImage(const QString& name) {
 
 kf::TextField* MatchArt::text(double width, double height, const QString& text, double size,
                               Qt::Alignment hAlign, bool bold) {
-    auto* field = new kf::TextField(width, height, text);
-    field->setFontName(bold ? Constants::TEXT_FONT_BOLD : Constants::TEXT_FONT);
-    field->setFontSize(size);
-    field->setColor(QColor::fromRgb(Constants::TEXT_COLOR));
-    field->setHAlign(hAlign);
-    field->setTouchable(false);
-    return field;
+    return Pictures::inkText(width, height, text, size, hAlign, bold);
 }
 
 void MatchArt::fadeIn(kf::DisplayObject* object, double seconds, QObject* owner) {

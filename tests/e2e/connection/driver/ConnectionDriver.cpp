@@ -22,14 +22,12 @@
 // event on the menu UI root, "bubble <kind> <text>" for every bubble, and "status ..." lines; and
 // after each received challenge an "invitation ..." line with its answer time and parameters.
 
-#include "engine/anim/FrameClock.h"
-#include "engine/anim/Juggler.h"
+#include "DriverKit.h"
+
 #include "engine/assets/AssetManager.h"
 #include "engine/display/Stage.h"
 #include "engine/net/ServerClient.h"
-#include "engine/runtime/LocalStore.h"
 #include "engine/runtime/NetworkInfo.h"
-#include "engine/sound/SoundManager.h"
 #include "game/core/Root.h"
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
@@ -37,36 +35,24 @@
 #include "game/events/CustomSFXEvent.h"
 #include "game/managers/ConnectionManager.h"
 #include "game/managers/PopUpManager.h"
-#include "game/managers/SoundsManager.h"
 #include "game/states/LobbyState.h"
 #include "game/states/RoomState.h"
 #include "game/states/States.h"
 #include "game/ui/modeselection/MatchBox.h"
 #include "game/ui/modeselection/ModeSelectionBox.h"
-#include "game/ui/notifications/BubbleNotifications.h"
-#include "game/ui/notifications/NotificationManager.h"
 #include "game/utils/Utils.h"
 
-#include "StdinCommands.h"
-
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QPointer>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QTimer>
 
-#include <cstdio>
+#include <memory>
 
 namespace {
 
-void say(const QString& line) {
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+using driver::say;
 
 QString name(const QVariant& user) {
-    return user.value<kf::NetUser>().name;
+    return driver::userName(user);
 }
 
 class Driver {
@@ -75,13 +61,7 @@ public:
 
     void watch() {
         kf::Sprite* ui = m_root->gameUI();
-        for (const QString& type :
-             {CustomSFXEvent::CONNECTION_ERROR_AT_GATE, CustomSFXEvent::CONNECTION_LOST, CustomSFXEvent::LOGIN_ERROR,
-              CustomSFXEvent::UDP_ERROR, CustomSFXEvent::LOBBY_ENTERED, CustomSFXEvent::USER_ONLINE_ADDED,
-              CustomSFXEvent::USER_UPDATED, CustomSFXEvent::USER_LEFT, CustomSFXEvent::CHALLENGE_RECIEVED,
-              CustomSFXEvent::OPP_CHALLENGE_ACCEPTED, CustomSFXEvent::OPP_CHALLENGE_REJECTED,
-              CustomSFXEvent::ENTER_WAITING_IN_LOBBY, CustomSFXEvent::EXIT_WAITING_IN_LOBBY,
-              CustomSFXEvent::PREPARE_FOR_FIGHT})
+        for (const QString& type : driver::uiEventTypes())
             ui->addEventListener(type, [this](kf::Event& e) { onUi(e); });
         auto* poll = new QTimer(m_root);
         QObject::connect(poll, &QTimer::timeout, [this] { scanBubbles(); });
@@ -147,26 +127,10 @@ public:
 
 private:
     void onUi(kf::Event& e) {
-        auto* c = dynamic_cast<CustomSFXEvent*>(&e);
-        QString detail;
-        if (c) {
-            if (e.type() == CustomSFXEvent::EXIT_WAITING_IN_LOBBY)
-                detail = c->challengeResult;
-            else if (e.type() == CustomSFXEvent::USER_ONLINE_ADDED)
-                detail = name(c->newUser);
-            else if (e.type() == CustomSFXEvent::USER_UPDATED)
-                detail = name(c->updatedUser);
-            else if (e.type() == CustomSFXEvent::USER_LEFT)
-                detail = name(c->leftUser);
-            else if (e.type() == CustomSFXEvent::OPP_CHALLENGE_ACCEPTED)
-                detail = name(c->inviteeUser);
-            else if (e.type() == CustomSFXEvent::CHALLENGE_RECIEVED) {
-                m_invitation = c->invite.value<kf::NetInvitation>();
-                detail = m_invitation.params.getUtf(Constants::CHALLENGE_ROOM_NAME);
-            }
-        }
+        if (auto* c = dynamic_cast<CustomSFXEvent*>(&e); c && e.type() == CustomSFXEvent::CHALLENGE_RECIEVED)
+            m_invitation = c->invite.value<kf::NetInvitation>();
         scanBubbles();
-        say(QStringLiteral("ui %1 %2").arg(e.type(), detail).trimmed());
+        say(driver::uiLine(e));
         if (e.type() == CustomSFXEvent::CHALLENGE_RECIEVED) {
             const kf::proto::DataObject& p = m_invitation.params;
             say(QStringLiteral("invitation from=%1 t=%2 crm=%3 csn=%4 cmt=%5 ctt=%6 cmn=%7")
@@ -240,16 +204,7 @@ private:
         say(QStringLiteral("roomvars %1 %2").arg(room.name, out.join(u' ')));
     }
 
-    void scanBubbles() {
-        NotificationManager* n = m_root->notificationManager();
-        for (kf::DisplayObject* child : m_stage->children()) {
-            auto* b = qobject_cast<BubbleNotifications*>(child);
-            if (!b || b == n->progressBubble() || m_seen.contains(b))
-                continue;
-            m_seen << b;
-            say(QStringLiteral("bubble %1 %2").arg(b->bubbleSubType(), b->text()));
-        }
-    }
+    void scanBubbles() { m_bubbles.scan(m_stage, m_root); }
 
     void status() {
         StateMachine& m = m_root->connectionState();
@@ -273,53 +228,21 @@ private:
     kf::Stage* m_stage;
     Root* m_root;
     kf::NetInvitation m_invitation;
-    QList<QPointer<BubbleNotifications>> m_seen;
+    driver::BubbleWatch m_bubbles;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("The client's configuration file."),
-                                    QStringLiteral("path"));
-    const QCommandLineOption player(QStringLiteral("name"), QStringLiteral("The player's display name."),
-                                    QStringLiteral("name"));
-    parser.addOptions({config, player});
-    parser.process(app);
-
-    QTemporaryDir data;
-    kf::LocalStore::setFolder(data.path());
-    kf::AssetManager::setAssetsRoot(QStringLiteral(KF_ASSETS_DIR));
-    // This machine may have no network interface but the loopback one; the tests run on it.
-    kf::NetworkInfo::setForcedAnswer(true);
-    SoundsManager::setSoundManager(new kf::SoundManager(&app, kf::SoundManager::Output::Null));
-    ConnectionManager::setConfigPath(parser.value(config));
-
-    kf::Stage stage;
-    kf::FrameClock clock;
-    QObject::connect(&clock, &kf::FrameClock::frame, &kf::Juggler::main(), &kf::Juggler::advanceTime);
-    auto* store = new kf::AssetManager(1.0, &app);
-    for (const char* folder : {"data", "fonts", "permcontent"})
-        store->enqueue(QLatin1String(folder));
-    auto* root = new Root;
-    stage.addChild(root);
-    root->setFrameClock(&clock);
-    Driver driver(&stage, root);
-
-    QObject::connect(store, &kf::AssetManager::completed, [&] {
-        root->start(store);
+    std::unique_ptr<Driver> game;
+    driver::Options options;
+    options.folders = {QStringLiteral("data"), QStringLiteral("fonts"), QStringLiteral("permcontent")};
+    options.started = [&game](Root* root, kf::Stage* stage) {
         // The commands stand in for the login screen: the menu map does not show it.
         GameData::isGameStarted = true;
-        if (parser.isSet(player))
-            GameData::playerProfile->setDisplayName(parser.value(player));
-        driver.watch();
-        readCommands(&app, [&driver](const QString& line) { driver.command(line); });
-        say(QStringLiteral("ready"));
-    });
-    store->loadQueue();
-    const int code = app.exec();
-    delete root;
-    return code;
+        game = std::make_unique<Driver>(stage, root);
+        game->watch();
+    };
+    options.command = [&game](const QString& line) { game->command(line); };
+    return driver::run(argc, argv, options);
 }

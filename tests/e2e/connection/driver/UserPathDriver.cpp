@@ -35,6 +35,7 @@
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
 #include "game/data/PopUps.h"
+#include "game/data/UIStates.h"
 #include "game/events/CustomSFXEvent.h"
 #include "game/managers/ConnectionManager.h"
 #include "game/managers/PopUpManager.h"
@@ -47,6 +48,7 @@
 #include "game/ui/notifications/BubbleNotifications.h"
 #include "game/ui/notifications/NotificationManager.h"
 #include "game/ui/popup/PopUp.h"
+#include "game/ui/uistates/lobby/LobbySection.h"
 #include "game/ui/uistates/menu/MenuSection.h"
 
 #include "StdinCommands.h"
@@ -266,8 +268,14 @@ private:
             client ? client->mySelf().variables.getObject(Constants::USER_OBJECT, &ok)
                    : kf::proto::DataObject();
         const QPointF tank = ui ? QPointF(ui->playerTank->x(), ui->playerTank->y()) : QPointF();
+        // The lobby's controls that stand fully in, once its store has loaded.
+        int controls = 0;
+        if (auto* lobby = dynamic_cast<LobbySection*>(r->uiManager()->uiMachine().getState(UIStates::LOBBY_SECTION_STATE));
+            lobby && lobby->isLoaded())
+            for (const kf::DisplayObject* c : lobby->controls())
+                controls += c->visible() && c->alpha() >= 1 && c->scaleX() >= 1 ? 1 : 0;
         say(QStringLiteral("status ui=%1 place=%2 tank=%3,%4 conn=%5 progress=%6 guest=%7 fb=%8 started=%9 "
-                           "connected=%10 name=%11 me=%12 lp=%13 config=%14")
+                           "connected=%10 name=%11 me=%12 lp=%13 lobby=%14 config=%15")
                 .arg(r->uiManager()->uiMachine().current, m_place, QString::number(qRound(tank.x())),
                      QString::number(qRound(tank.y())), r->connectionState().current,
                      ConnectionManager::isConnectionInProgress() ? "1" : "0",
@@ -276,7 +284,7 @@ private:
                 .arg(client && client->isConnected() ? "1" : "0",
                      GameData::playerProfile ? GameData::playerProfile->displayName() : QString(),
                      GameData::myUserName, ok ? uo.getUtf(Constants::LOGIN_PROFILE) : QString(),
-                     ConnectionManager::configPath()));
+                     QString::number(controls), ConnectionManager::configPath()));
     }
 
     kf::Stage* m_stage;

@@ -25,7 +25,6 @@
 #include "game/objects/collectibles/Collectible.h"
 #include "game/objects/map/GameMap.h"
 #include "game/objects/tank/Tank.h"
-#include "game/states/RoomState.h"
 #include "game/states/States.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/gameover/GameOverScreen.h"
@@ -542,12 +541,9 @@ void MatchClient::finishMatch() {
 }
 
 void MatchClient::returnToLobby() {
-    // What the lobby section does when it is entered after a match: the room state's exitGame
-    // (the own ready flag cleared, back into the lobby room).
-    if (auto* room = dynamic_cast<RoomState*>(Root::root()->connectionState().getState(States::ROOM_STATE)))
-        room->exitGame();
-    // What the lobby section does when it is entered again: the frame loop runs again.
-    Root::root()->resumeUpdate();
+    // The lobby section, entered after the match, takes the player back into the lobby room (the
+    // room state's exitGame) and runs the frame loop again once its store has loaded; the next
+    // match waits for the lobby room (Phase::Connecting).
     ++m_match;
     m_attempt = 0;
     m_phase = Phase::Connecting;
