@@ -8,29 +8,10 @@
 #include "game/managers/DBManager.h"
 #include "game/ui/onlineusers/OnlineUser.h"
 #include "game/ui/uistates/lobby/LobbyLook.h"
+#include "game/ui/unlocked/UnlockedPopUp.h"
 #include "game/utils/Log.h"
 
-#include <array>
-
-namespace {
-struct AchievementLine {
-    const char* label;
-    const char* icon;
-};
-// The fixed table of the program (the achievements list shows the data file's titles instead).
-constexpr std::array<AchievementLine, 10> ACHIEVEMENTS = {{
-    {"'Trophy Case' achievement.", "Achievements/icons/MaxTrophySnatcher"},
-    {"'1st Blood' achievement.", "Achievements/icons/1stWinOfMultiplayerMode"},
-    {"'Recruiter' achievement.", "Achievements/icons/Invite5Friends"},
-    {"'Streak Wins' achievement.", "Achievements/icons/FiveConsecutiveWinsInMultiplayer"},
-    {"'Challenger!' achievement.", "Achievements/icons/Accept10 ChallengesRequestToPlay"},
-    {"'Boast!' achievement.", "Achievements/icons/ScoreShareItOnFbPage"},
-    {"'Shout out Loud!' achievement.", "Achievements/icons/ScoreShareOnTwitter"},
-    {"'and Counting!' achievement.", "Achievements/icons/KillDeathRatio"},
-    {"'Tressure Collector' achievement.", "Achievements/icons/MaxCoinsCollector"},
-    {"'God Like' achievement.", "Achievements/icons/Maxkills"},
-}};
-} // namespace
+#include <algorithm>
 
 LobbyNotification::LobbyNotification(QObject* parent) : kf::Sprite(parent) {
     m_text = LobbyLook::text(TEXT_WIDTH, TEXT_HEIGHT, WELCOME_TEXT, 25);
@@ -38,19 +19,20 @@ LobbyNotification::LobbyNotification(QObject* parent) : kf::Sprite(parent) {
     m_text->setVisible(false);
     centreText(0);
     addChild(m_text);
-    m_icon = LobbyLook::centredImage(Root::assets(), QLatin1String(ACHIEVEMENTS[1].icon), {ICON_X, 0});
+    m_icon = LobbyLook::centredImage(Root::assets(), QLatin1String(UnlockedPopUp::entry(1)->picture), {ICON_X, 0});
     m_icon->setVisible(false);
     addChild(m_icon);
 }
 
 QString LobbyNotification::achievementLabel(int achID) {
-    return achID >= 0 && achID < int(ACHIEVEMENTS.size()) ? QString::fromLatin1(ACHIEVEMENTS[achID].label)
-                                                          : QString();
+    // The same pieces and pictures as the unlocked pop-up's.
+    const UnlockedPopUp::Entry* e = UnlockedPopUp::entry(achID);
+    return e ? QString::fromLatin1(e->piece) : QString();
 }
 
 QString LobbyNotification::achievementIcon(int achID) {
-    return achID >= 0 && achID < int(ACHIEVEMENTS.size()) ? QString::fromLatin1(ACHIEVEMENTS[achID].icon)
-                                                          : QString();
+    const UnlockedPopUp::Entry* e = UnlockedPopUp::entry(achID);
+    return e ? QString::fromLatin1(e->picture) : QString();
 }
 
 void LobbyNotification::centreText(double centreX) {
