@@ -19,7 +19,8 @@ LobbyNotification::LobbyNotification(QObject* parent) : kf::Sprite(parent) {
     m_text->setVisible(false);
     centreText(0);
     addChild(m_text);
-    m_icon = LobbyLook::centredImage(Root::assets(), QLatin1String(UnlockedPopUp::entry(1)->picture), {ICON_X, 0});
+    m_icon =
+        LobbyLook::centredImage(Root::assets(), QLatin1String(UnlockedPopUp::entry(1)->picture), {ICON_X, 0});
     m_icon->setVisible(false);
     addChild(m_icon);
 }
