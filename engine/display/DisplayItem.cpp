@@ -83,6 +83,8 @@ QVariant DisplayItem::itemChange(GraphicsItemChange change, const QVariant& valu
     // By the time an object is put somewhere it is fully made, so its content can be asked.
     if (change == ItemParentHasChanged || change == ItemSceneHasChanged)
         updateHasContents();
+    if (change == ItemSceneHasChanged)
+        m_owner->applyPendingTransform();
     return QGraphicsItem::itemChange(change, value);
 }
 

@@ -42,34 +42,48 @@ DisplayObject::~DisplayObject() {
 }
 
 // --- transform and appearance
+// A setter given the value the object already has changes nothing: the transform is not made
+// again (most of what tweens and bots set from frame to frame stands still).
 
 void DisplayObject::setX(double x) {
+    if (x == m_x)
+        return;
     m_x = x;
     updateTransform();
 }
 
 void DisplayObject::setY(double y) {
+    if (y == m_y)
+        return;
     m_y = y;
     updateTransform();
 }
 
 void DisplayObject::setPosition(double x, double y) {
+    if (x == m_x && y == m_y)
+        return;
     m_x = x;
     m_y = y;
     updateTransform();
 }
 
 void DisplayObject::setPivotX(double v) {
+    if (v == m_pivotX)
+        return;
     m_pivotX = v;
     updateTransform();
 }
 
 void DisplayObject::setPivotY(double v) {
+    if (v == m_pivotY)
+        return;
     m_pivotY = v;
     updateTransform();
 }
 
 void DisplayObject::setPivot(double x, double y) {
+    if (x == m_pivotX && y == m_pivotY)
+        return;
     m_pivotX = x;
     m_pivotY = y;
     updateTransform();
@@ -81,21 +95,29 @@ void DisplayObject::setRotation(double radians) {
     radians = std::remainder(radians, 2 * M_PI); // [-pi, pi]
     if (radians <= -M_PI)
         radians += 2 * M_PI;
+    if (radians == m_rotation)
+        return;
     m_rotation = radians;
     updateTransform();
 }
 
 void DisplayObject::setScaleX(double v) {
+    if (v == m_scaleX)
+        return;
     m_scaleX = v;
     updateTransform();
 }
 
 void DisplayObject::setScaleY(double v) {
+    if (v == m_scaleY)
+        return;
     m_scaleY = v;
     updateTransform();
 }
 
 void DisplayObject::setScale(double both) {
+    if (both == m_scaleX && both == m_scaleY)
+        return;
     m_scaleX = m_scaleY = both;
     updateTransform();
 }
@@ -429,7 +451,19 @@ void DisplayObject::contentChanged() {
 }
 
 void DisplayObject::updateTransform() {
+    // Off every scene (a picture drawn through a batch, a piece not yet put up) the item's own
+    // transform is of no use until it joins one: it is set then, once.
+    if (!m_item->scene()) {
+        m_transformPending = true;
+        return;
+    }
+    m_transformPending = false;
     m_item->setTransform(transformationMatrix());
+}
+
+void DisplayObject::applyPendingTransform() {
+    if (m_transformPending && m_item->scene())
+        updateTransform();
 }
 
 void DisplayObject::renderTo(QPainter& painter, const QTransform& parentToDevice, double parentAlpha) const {

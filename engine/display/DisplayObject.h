@@ -178,6 +178,8 @@ private:
     void applyMaskAndFilter(QImage& image, const QTransform& localToImage) const;
     bool coversPoint(const QPointF& local) const;
     void updateTransform();
+    // Sets a transform left pending while the object was off every scene.
+    void applyPendingTransform();
     void restack();
     void updateEffect();
     void renderPlain(QPainter& painter, const QTransform& toDevice, double alpha) const;
@@ -190,6 +192,7 @@ private:
     bool m_visible = true;
     bool m_touchable = true;
     bool m_disposed = false;
+    bool m_transformPending = false;
     QString m_name;
     std::optional<QRectF> m_clipRect;
     QPointer<DisplayObject> m_mask;

@@ -1,5 +1,6 @@
 #include "engine/display/Image.h"
 
+#include "engine/display/DisplayItem.h"
 #include "engine/display/RenderTexture.h"
 
 #include <QCache>
@@ -26,10 +27,16 @@ Texture Image::texture() const {
 }
 
 void Image::setTexture(const Texture& texture) {
+    const bool wasRendered = m_renderTexture;
     disconnect(m_renderConnection);
     m_renderTexture = nullptr;
     m_texture = texture;
-    contentChanged();
+    // The bounds are the image's size, which a new picture leaves as it is (a movie clip's next
+    // frame): only the look changed.
+    if (wasRendered)
+        contentChanged();
+    else
+        static_cast<DisplayItem*>(graphicsItem())->contentDidChange();
 }
 
 void Image::setTexture(RenderTexture* renderTexture) {
