@@ -2,13 +2,9 @@
 
 #include "engine/display/Button.h"
 #include "engine/display/TextField.h"
-#include "engine/runtime/NetworkInfo.h"
-#include "game/core/Root.h"
-#include "game/core/SocialInterface.h"
 #include "game/data/Constants.h"
 #include "game/data/GameData.h"
-#include "game/ui/notifications/BubbleNotifications.h"
-#include "game/ui/notifications/NotificationManager.h"
+#include "game/ui/singleplayergameover/playeractivity/PlayerActivity.h"
 #include "game/ui/singleplayergameover/playeractivity/PlayerData.h"
 #include "game/ui/uistates/gameplay/GamePlayState.h"
 #include "game/ui/uistates/gameplay/MatchArt.h"
@@ -17,14 +13,6 @@
 #include <algorithm>
 
 namespace gameover {
-
-namespace {
-void errorBubble(const QString& code) {
-    if (Root* root = Root::root())
-        if (NotificationManager* notifications = root->notificationManager())
-            notifications->connectionBubble(BubbleNotifications::CONNECTION_ERROR, {code});
-}
-} // namespace
 
 PlayerActivity::PlayerActivity(QObject* parent) : kf::Sprite(parent) {
     m_left = new PlayerData(GamePlayState::assets());
@@ -72,18 +60,8 @@ void PlayerActivity::onLogin() {
     dispatchEventWith(CLOSE);
     if (isDisposed() || GameData::fbIsLoggedIn)
         return;
-    if (!kf::NetworkInfo::isAvailable()) {
-        log("PlayerActivity", "NOT CONNECTED");
-        errorBubble(BubbleNotifications::WIFI_ERROR);
-        return;
-    }
-    SocialInterface* social = Root::root() ? Root::root()->socialInterface() : nullptr;
-    if (!social || !social->isFBSupported()) {
-        errorBubble(BubbleNotifications::FB_ERROR);
-        return;
-    }
-    dispatchEventWith(CLOSE);
-    social->loginWithFB();
+    // The single-player result's panel does the same.
+    ::PlayerActivity::startSocialLogin();
 }
 
 } // namespace gameover

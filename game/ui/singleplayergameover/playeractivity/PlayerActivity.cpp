@@ -71,7 +71,8 @@ PlayerActivity::PlayerActivity(kf::AssetManager* assets, QObject* parent) : kf::
     label->setX(label->x() + 20);
     label->setSize(QSizeF(std::max(1.0, label->size().width() - 20), label->size().height()));
     m_login->setPosition(-m_login->width() / 2, top + 164);
-    m_login->addEventListener(kf::Button::TRIGGERED, [this](kf::Event&) { onLogin(); }, this);
+    m_login->addEventListener(
+        kf::Button::TRIGGERED, [this](kf::Event&) { onLogin(); }, this);
     addChild(m_login);
     update();
 }
@@ -86,6 +87,10 @@ void PlayerActivity::onLogin() {
     dispatchEventWith(CLOSE);
     if (isDisposed() || GameData::fbIsLoggedIn)
         return;
+    startSocialLogin();
+}
+
+void PlayerActivity::startSocialLogin() {
     if (!kf::NetworkInfo::isAvailable()) {
         log("PlayerActivity", "NOT CONNECTED");
         bubble(BubbleNotifications::WIFI_ERROR);

@@ -30,6 +30,9 @@ public:
 
     // What LOGIN does.
     void onLogin();
+    // LOGIN's social step, for both results' panels: without a network or a social network the
+    // bubble that says so, otherwise the social login.
+    static void startSocialLogin();
 
 private:
     PlayerData* m_left;
