@@ -72,7 +72,8 @@ Figures play(BattlefieldRun& run, int frames) {
     QPointF fingerAt;
     std::vector<double> update, render, items, cpu;
     QElapsedTimer t;
-    QImage frame;
+    // One picture for every frame, as the window's backing store is one for the whole run.
+    QImage frame(kf::Stage::Width, kf::Stage::Height, QImage::Format_ARGB32_Premultiplied);
     // Two seconds for the HUD to slide in and the tank to spawn, then the measured frames.
     const int warmUp = 120;
     for (int i = 0; i < warmUp + frames; ++i) {
@@ -97,7 +98,7 @@ Figures play(BattlefieldRun& run, int frames) {
         run.frame();
         const double u = double(t.nsecsElapsed()) / 1e6;
         t.start();
-        frame = run.stage().renderToImage();
+        run.stage().render(frame);
         const double r = double(t.nsecsElapsed()) / 1e6;
         const double c = BattlefieldRun::cpuMillis() - cpu0;
         if (i >= warmUp) {
