@@ -495,6 +495,7 @@ void DisplayObject::render(QPainter& painter, const QTransform& localToDevice, d
     applyMaskAndFilter(image, toImage);
     painter.save();
     painter.setTransform(QTransform());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false); // one pixel to one
     painter.setOpacity(alpha);
     painter.drawImage(area.topLeft(), image);
     painter.restore();

@@ -1,6 +1,7 @@
 #include "engine/display/Image.h"
 
 #include "engine/display/DisplayItem.h"
+#include "engine/display/RenderHints.h"
 #include "engine/display/RenderTexture.h"
 
 #include <QCache>
@@ -79,12 +80,10 @@ size_t qHash(const RegionKey& key, size_t seed = 0) {
 // smoothed between pixels, and a scaled or turned one not smoothed (both may take a row or column
 // of the neighbouring picture at an edge). Those are drawn from a picture of the region's own,
 // made once and kept (a bounded cache), never a copy per draw.
+// (`smooth`: whether the draw is filtered, which one landing on whole pixels never is.)
 bool keepsToTheRegion(const QTransform& toDevice, const QRectF& target, const QRect& region, bool smooth) {
     const bool asItIs = toDevice.type() <= QTransform::TxTranslate && target.size() == QSizeF(region.size());
-    if (!asItIs)
-        return smooth;
-    const QPointF at = toDevice.map(target.topLeft());
-    return !smooth || at == QPointF(std::round(at.x()), std::round(at.y()));
+    return asItIs ? !smooth : smooth;
 }
 
 const QPixmap& ownPicture(const QPixmap& atlas, const QRect& region) {
@@ -185,17 +184,14 @@ void drawRegion(QPainter& painter, const QPixmap& atlas, const QRect& region, co
     const QPointF at = QPointF(offset) / k;
     const QSizeF drawn = QSizeF(region.size()) / k;
     const QRectF target(at.x() * sx, at.y() * sy, drawn.width() * sx, drawn.height() * sy);
-    if (painter.testRenderHint(QPainter::SmoothPixmapTransform) != smooth)
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    const bool filtered = setFiltering(painter, smooth, target, QSizeF(region.size()));
     const QTransform& t = painter.transform();
-    if (region != atlas.rect() && !keepsToTheRegion(t, target, region, smooth)) {
+    if (region != atlas.rect() && !keepsToTheRegion(t, target, region, filtered)) {
         const QPixmap& own = ownPicture(atlas, region);
         painter.drawPixmap(target, own, QRectF(own.rect()));
         return;
     }
-    const QPointF device = t.map(target.topLeft());
-    if (inPieces && t.type() <= QTransform::TxTranslate && target.size() == QSizeF(region.size()) &&
-        device == QPointF(std::round(device.x()), std::round(device.y())) &&
+    if (inPieces && landsOneToOne(t, target, QSizeF(region.size())) &&
         painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
         qint64(region.width()) * region.height() >= kPiecesMinArea) {
         const QVector<QRect>& pieces = piecesOf(atlas, region);

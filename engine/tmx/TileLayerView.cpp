@@ -75,6 +75,7 @@ protected:
             makeScaled(scale);
         painter.save();
         painter.setTransform(QTransform());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false); // a copy: nothing to smooth
         painter.drawPixmap(layerOrigin(t, scale) + m_scaledAt, m_scaled);
         painter.restore();
     }

@@ -65,13 +65,25 @@ private slots:
             Image::drawTexture(p, texture, texture.size(), smooth);
             return image;
         };
+        // The picture of its own drawn by the painter itself, with the filtering asked for (a
+        // picture that lands one pixel to one is drawn unfiltered: it must not show).
+        auto direct = [&](const QTransform& at, bool smooth) {
+            QImage image(120, 100, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            p.setTransform(place * at);
+            p.drawPixmap(QRectF(QPointF(-frame.topLeft()), QSizeF(own.size())), own, QRectF(own.rect()));
+            return image;
+        };
         for (int smooth = 0; smooth < 2; ++smooth)
             for (int fy = 0; fy < 8; ++fy)
                 for (int fx = 0; fx < 8; ++fx) {
                     const QTransform at = QTransform::fromTranslate(50 + fx / 8.0, 40 + fy / 8.0);
                     const QImage a = draw(fromAtlas, at, smooth);
-                    QVERIFY2(a == draw(alone, at, smooth),
-                             qPrintable(QString("smooth %1 at +%2/8, +%3/8").arg(smooth).arg(fx).arg(fy)));
+                    const QString where = QString("smooth %1 at +%2/8, +%3/8").arg(smooth).arg(fx).arg(fy);
+                    QVERIFY2(a == draw(alone, at, smooth), qPrintable(where));
+                    QVERIFY2(a == direct(at, smooth), qPrintable(where + " (the painter's own)"));
                     for (int y = 0; y < a.height(); ++y)
                         for (int x = 0; x < a.width(); ++x)
                             QVERIFY(a.pixelColor(x, y) != QColor(255, 0, 255));
