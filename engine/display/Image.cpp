@@ -184,14 +184,16 @@ void drawRegion(QPainter& painter, const QPixmap& atlas, const QRect& region, co
     const QPointF at = QPointF(offset) / k;
     const QSizeF drawn = QSizeF(region.size()) / k;
     const QRectF target(at.x() * sx, at.y() * sy, drawn.width() * sx, drawn.height() * sy);
-    const bool filtered = setFiltering(painter, smooth, target, QSizeF(region.size()));
     const QTransform& t = painter.transform();
+    const bool oneToOne = landsOneToOne(t, target, QSizeF(region.size()));
+    const bool filtered = smooth && !oneToOne;
+    setFiltered(painter, filtered);
     if (region != atlas.rect() && !keepsToTheRegion(t, target, region, filtered)) {
         const QPixmap& own = ownPicture(atlas, region);
         painter.drawPixmap(target, own, QRectF(own.rect()));
         return;
     }
-    if (inPieces && landsOneToOne(t, target, QSizeF(region.size())) &&
+    if (inPieces && oneToOne &&
         painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
         qint64(region.width()) * region.height() >= kPiecesMinArea) {
         const QVector<QRect>& pieces = piecesOf(atlas, region);

@@ -22,13 +22,10 @@ inline bool landsOneToOne(const QTransform& toDevice, const QRectF& target, cons
     return at == QPointF(std::round(at.x()), std::round(at.y()));
 }
 
-// Filters the pictures drawn next as `smooth` asks, but never where they land one pixel to one.
-// Returns whether they are filtered.
-inline bool setFiltering(QPainter& painter, bool smooth, const QRectF& target, const QSizeF& sourceSize) {
-    const bool filtered = smooth && !landsOneToOne(painter.transform(), target, sourceSize);
+// Filters the pictures drawn next or not (the hint is only touched when it changes).
+inline void setFiltered(QPainter& painter, bool filtered) {
     if (painter.testRenderHint(QPainter::SmoothPixmapTransform) != filtered)
         painter.setRenderHint(QPainter::SmoothPixmapTransform, filtered);
-    return filtered;
 }
 
 } // namespace kf

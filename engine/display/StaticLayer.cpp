@@ -103,7 +103,7 @@ void StaticLayer::drawContent(QPainter& painter) const {
                   .intersected(m_rect);
     if (visible.isEmpty())
         return;
-    setFiltering(painter, true, visible, visible.size());
+    setFiltered(painter, !landsOneToOne(painter.transform(), visible, visible.size()));
     painter.drawPixmap(visible, m_picture, visible.translated(-m_rect.topLeft()));
 }
 
