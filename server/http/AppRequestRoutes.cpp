@@ -20,12 +20,6 @@ QHttpServerResponse refused(const char* why) {
     return HttpFront::jsonError("invalid_request", 400);
 }
 
-QHttpServerResponse json(const QJsonObject& o) {
-    QHttpServerResponse r(o);
-    r.addHeader("Cache-Control", "no-store");
-    return r;
-}
-
 } // namespace
 
 AppRequestRoutes::AppRequestRoutes(AccountStore& accounts, AppRequestStore& requests,
@@ -75,7 +69,7 @@ QHttpServerResponse AppRequestRoutes::send(const QHttpServerRequest& request) {
     if (!m_requests.add(*from, recipients, title, message, m_clock()))
         return HttpFront::jsonError("server_error", 500);
     qCInfo(lcServer) << "[AppRequestRoutes]" << *from << "invited" << recipients.size() << "friends";
-    return json(QJsonObject{{"to", QJsonArray::fromStringList(recipients)}});
+    return HttpFront::json(QJsonObject{{"to", QJsonArray::fromStringList(recipients)}});
 }
 
 QHttpServerResponse AppRequestRoutes::received(const QHttpServerRequest& request) const {
@@ -92,5 +86,5 @@ QHttpServerResponse AppRequestRoutes::received(const QHttpServerRequest& request
                                 {"title", r.title},
                                 {"message", r.message},
                                 {"created_time", double(r.createdAtMs)}});
-    return json(QJsonObject{{"data", data}});
+    return HttpFront::json(QJsonObject{{"data", data}});
 }

@@ -118,9 +118,7 @@ QHttpServerResponse BackendRoutes::login(const QHttpServerRequest& request) cons
         qCInfo(lcServer) << "[BackendRoutes] refused a login: the key is not the token's player";
         return HttpFront::jsonError("invalid_grant", 403);
     }
-    QHttpServerResponse r(QJsonObject{{"playerId", *id}});
-    r.addHeader("Cache-Control", "no-store");
-    return r;
+    return HttpFront::json(QJsonObject{{"playerId", *id}});
 }
 
 QHttpServerResponse BackendRoutes::saveEntity(const QString& entity,

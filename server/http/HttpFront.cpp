@@ -36,6 +36,12 @@ QString HttpFront::bearerToken(const QHttpServerRequest& request) {
     return QString::fromLatin1(value.mid(7).trimmed());
 }
 
+QHttpServerResponse HttpFront::json(const QJsonObject& body) {
+    QHttpServerResponse r(body);
+    r.addHeader("Cache-Control", "no-store");
+    return r;
+}
+
 QHttpServerResponse HttpFront::jsonError(const char* code, int status) {
     QHttpServerResponse r(QJsonObject{{"error", QString::fromLatin1(code)}},
                           static_cast<QHttpServerResponder::StatusCode>(status));

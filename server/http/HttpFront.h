@@ -8,6 +8,7 @@
 class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponse;
+class QJsonObject;
 
 // kestrel-server's HTTP port (Qt HttpServer, loopback unless configured otherwise). Services add
 // their routes to server() with QHttpServer::route; what matches no route is answered 404.
@@ -26,6 +27,8 @@ public:
     static QUrlQuery formBody(const QHttpServerRequest& request);
     // The token of an "Authorization: Bearer ..." header, or empty.
     static QString bearerToken(const QHttpServerRequest& request);
+    // A JSON answer (200), never cached.
+    static QHttpServerResponse json(const QJsonObject& body);
     // A JSON error answer {"error": code} as RFC 6749 gives them, never cached.
     static QHttpServerResponse jsonError(const char* code, int status);
     // 401 "invalid_token" with its WWW-Authenticate header (RFC 6750): a bearer token missing or refused.

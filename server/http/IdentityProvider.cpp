@@ -286,10 +286,10 @@ QHttpServerResponse IdentityProvider::token(const QHttpServerRequest& request) {
         if (expected != grant->codeChallenge)
             return refuse("code verifier does not match");
     }
-    QHttpServerResponse r(QJsonObject{{"access_token", m_tokens.issue(grant->socialId, m_clock())},
-                                      {"token_type", "Bearer"},
-                                      {"expires_in", m_tokens.lifetimeSeconds()}});
-    r.addHeader("Cache-Control", "no-store");
+    QHttpServerResponse r =
+        HttpFront::json(QJsonObject{{"access_token", m_tokens.issue(grant->socialId, m_clock())},
+                                    {"token_type", "Bearer"},
+                                    {"expires_in", m_tokens.lifetimeSeconds()}});
     r.addHeader("Pragma", "no-cache");
     return r;
 }
@@ -304,30 +304,20 @@ std::optional<QString> IdentityProvider::authenticate(const QHttpServerRequest& 
 QHttpServerResponse IdentityProvider::me(const QHttpServerRequest& request) const {
     const std::optional<QString> id = authenticate(request);
     std::optional<AccountStore::Account> account;
-    if (!id || !m_accounts.account(*id, &account) || !account) {
-        QHttpServerResponse r = HttpFront::jsonError("invalid_token", 401);
-        r.addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
-        return r;
-    }
-    QHttpServerResponse r(QJsonObject{{"id", account->socialId}, {"name", account->displayName}});
-    r.addHeader("Cache-Control", "no-store");
-    return r;
+    if (!id || !m_accounts.account(*id, &account) || !account)
+        return HttpFront::invalidToken();
+    return HttpFront::json(QJsonObject{{"id", account->socialId}, {"name", account->displayName}});
 }
 
 QHttpServerResponse IdentityProvider::friends(const QHttpServerRequest& request) const {
     const std::optional<QString> id = authenticate(request);
     QVector<AccountStore::Account> list;
-    if (!id || !m_accounts.friends(*id, &list)) {
-        QHttpServerResponse r = HttpFront::jsonError("invalid_token", 401);
-        r.addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
-        return r;
-    }
+    if (!id || !m_accounts.friends(*id, &list))
+        return HttpFront::invalidToken();
     QJsonArray data;
     for (const AccountStore::Account& f : list)
         data.append(QJsonObject{{"id", f.socialId}, {"name", f.displayName}});
-    QHttpServerResponse r(QJsonObject{{"data", data}});
-    r.addHeader("Cache-Control", "no-store");
-    return r;
+    return HttpFront::json(QJsonObject{{"data", data}});
 }
 
 QHttpServerResponse IdentityProvider::picture(const QString& id) const {
