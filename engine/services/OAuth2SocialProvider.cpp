@@ -188,8 +188,8 @@ void OAuth2SocialProvider::logout() {
     });
 }
 
-QNetworkReply* OAuth2SocialProvider::send(const QString& url, const QByteArray& verb,
-                                          const QByteArray& body) {
+void OAuth2SocialProvider::send(const QString& url, const QByteArray& verb, const QByteArray& body,
+                                std::function<void(const std::optional<QJsonObject>&)> handle) {
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Authorization", "Bearer " + m_token.toLatin1());
     request.setRawHeader("Accept", "application/json");
@@ -197,7 +197,14 @@ QNetworkReply* OAuth2SocialProvider::send(const QString& url, const QByteArray& 
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     QNetworkReply* reply = m_net->sendCustomRequest(request, verb, body);
     reply->setParent(this);
-    return reply;
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, session = m_session, handle = std::move(handle)] {
+                if (session != m_session) { // an answer for a login that is gone
+                    reply->deleteLater();
+                    return;
+                }
+                handle(answer(reply));
+            });
 }
 
 std::optional<QJsonObject> OAuth2SocialProvider::answer(QNetworkReply* reply) {
@@ -226,13 +233,7 @@ void OAuth2SocialProvider::requestProfile() {
         later([this] { emit requestFailed(QStringLiteral("profile")); });
         return;
     }
-    QNetworkReply* reply = send(m_settings.profileUrl, "GET");
-    connect(reply, &QNetworkReply::finished, this, [this, reply, session = m_session] {
-        if (session != m_session) { // an answer for a login that is gone
-            reply->deleteLater();
-            return;
-        }
-        const std::optional<QJsonObject> o = answer(reply);
+    send(m_settings.profileUrl, "GET", {}, [this](const std::optional<QJsonObject>& o) {
         const QString id = o ? o->value(QStringLiteral("id")).toString() : QString();
         const QString name = o ? cleanName(o->value(QStringLiteral("name")).toString()) : QString();
         if (o && (!isValidId(id) || name.isEmpty()))
@@ -250,13 +251,7 @@ void OAuth2SocialProvider::requestFriends() {
         later([this] { emit requestFailed(QStringLiteral("friends")); });
         return;
     }
-    QNetworkReply* reply = send(m_settings.friendsUrl, "GET");
-    connect(reply, &QNetworkReply::finished, this, [this, reply, session = m_session] {
-        if (session != m_session) { // an answer for a login that is gone
-            reply->deleteLater();
-            return;
-        }
-        const std::optional<QJsonObject> o = answer(reply);
+    send(m_settings.friendsUrl, "GET", {}, [this](const std::optional<QJsonObject>& o) {
         if (!o || !o->value(QStringLiteral("data")).isArray()) {
             emit requestFailed(QStringLiteral("friends"));
             return;
@@ -292,13 +287,7 @@ void OAuth2SocialProvider::sendAppRequest(const QStringList& to, const QString& 
         QJsonDocument(
             QJsonObject{{"to", QJsonArray::fromStringList(ids)}, {"title", title}, {"message", message}})
             .toJson(QJsonDocument::Compact);
-    QNetworkReply* reply = send(m_settings.appRequestsUrl, "POST", body);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, session = m_session] {
-        if (session != m_session) { // an answer for a login that is gone
-            reply->deleteLater();
-            return;
-        }
-        const std::optional<QJsonObject> o = answer(reply);
+    send(m_settings.appRequestsUrl, "POST", body, [this](const std::optional<QJsonObject>& o) {
         QStringList invited;
         if (o)
             for (const QJsonValue& v : o->value(QStringLiteral("to")).toArray())

@@ -56,10 +56,10 @@ private:
     void keep(const QString& token, qint64 expiresAtMs);
     void forget();
     void endLogin();
-    // Sends with the token; the reply belongs to this provider.
-    QNetworkReply* send(const QString& url, const QByteArray& verb, const QByteArray& body = {});
-    // The answer's JSON object when it is a success; otherwise handles the failure (a 401
-    // forgets the login) and gives none.
+    // Sends with the token and hands `handle` the answer's JSON object when it is a success, none
+    // otherwise (a 401 forgets the login); an answer for a login that is gone is dropped unheard.
+    void send(const QString& url, const QByteArray& verb, const QByteArray& body,
+              std::function<void(const std::optional<QJsonObject>&)> handle);
     std::optional<QJsonObject> answer(QNetworkReply* reply);
     void later(std::function<void()> f);
     void onReplyFinished(QNetworkReply* reply);
